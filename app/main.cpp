@@ -1,2 +1,105 @@
+// bridgewright: the game. Windowed by default; --headless runs with no window, GL or audio;
+// --screenshot renders offscreen with no display and writes a PNG.
+
+#include <csignal>
 #include <cstdio>
-int main() { std::puts("bridgewright"); return 0; }
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform_services.h"
+#include "engine/time.h"
+
+namespace {
+
+bw::Engine* runningEngine = nullptr;
+
+void OnSignal(int) {
+    if (runningEngine) {
+        runningEngine->RequestQuit();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Bridgewright: an idle bridge construction game"};
+    app.set_version_flag("--version", bw::PlatformServices::AppVersion());
+
+    bool headless = false;
+    int64_t frames = -1;
+    double seconds = -1;
+    float speed = 1.0f;
+    int64_t seed = -1;
+    std::string dataDir;
+    int scene = 0;
+    std::string sceneList = std::string(BW_SOURCE_DIR) + "/scenes/scene_list.json";
+    std::string screenshot;
+    double screenshotAt = 1.0;
+    int width = 540;
+    int height = 960;
+
+    app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
+    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::NonNegativeNumber);
+    app.add_option("--speed", speed, "Time scale of the game clock")->check(CLI::Range(0.0f, 1000.0f));
+    app.add_option("--seed", seed, "Seed of the random source (default: from the clock)")
+        ->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
+    app.add_option("--data-dir", dataDir, "Where the preference store and the log live");
+    app.add_option("--scene", scene, "Scene index to start with")->check(CLI::NonNegativeNumber);
+    app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
+    app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
+        ->excludes("--headless");
+    app.add_option("--at", screenshotAt, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--width", width, "Window width in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--height", height, "Window height in pixels")->check(CLI::Range(64, 8192));
+    CLI11_PARSE(app, argc, argv);
+
+    bw::EngineOptions options;
+    options.mode = headless ? bw::EngineMode::Headless
+                 : screenshot.empty() ? bw::EngineMode::Windowed : bw::EngineMode::Offscreen;
+    options.width = width;
+    options.height = height;
+    options.timeScale = speed;
+    if (seed >= 0) options.seed = static_cast<uint32_t>(seed);
+    options.dataDirectory = dataDir;
+    options.sceneList = sceneList;
+    options.startScene = scene;
+    options.renderEveryFrame = false;
+
+    bw::Engine engine(options);
+    std::string error;
+    if (!engine.Init(&error)) {
+        bw::Log::Errorf("cannot start: {}", error);
+        if (options.mode == bw::EngineMode::Windowed) {
+            std::fprintf(stderr, "bridgewright: no window could be opened (is there a display?); "
+                                 "try --headless or --screenshot FILE\n");
+        }
+        return 1;
+    }
+    runningEngine = &engine;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    bw::RunLimits limits;
+    limits.maxFrames = frames;
+    limits.maxGameSeconds = seconds;
+    if (!screenshot.empty()) {
+        // At least one frame, so every component has started.
+        limits.maxGameSeconds = screenshotAt;
+        if (limits.maxFrames < 0 && screenshotAt <= 0) limits.maxFrames = 1;
+    }
+    const int64_t ran = engine.Run(limits);
+    bw::Log::Infof("ran {} frames, {:.2f} s of game time", ran, bw::Time::timeAsDouble);
+
+    int status = 0;
+    if (!screenshot.empty() && !engine.SaveScreenshot(screenshot, &error)) {
+        bw::Log::Errorf("screenshot failed: {}", error);
+        status = 1;
+    }
+    engine.Shutdown();
+    runningEngine = nullptr;
+    return status;
+}

@@ -1,0 +1,277 @@
+#include "engine/engine.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "engine/component_services.h"
+#include "engine/data_directory.h"
+#include "engine/debug_console.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/memory_preference_store.h"
+#include "engine/platform_services.h"
+#include "engine/random.h"
+#include "engine/render_components.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/screenshot.h"
+#include "engine/sqlite_preference_store.h"
+#include "engine/time.h"
+#include "engine/window.h"
+
+namespace bw {
+
+namespace {
+
+Engine* currentEngine = nullptr;
+
+// Reused by every rendered frame.
+std::vector<RenderInstance>& FrameInstances() {
+    static std::vector<RenderInstance> instances;
+    return instances;
+}
+
+const char* ModeName(EngineMode mode) {
+    switch (mode) {
+        case EngineMode::Windowed: return "windowed";
+        case EngineMode::Headless: return "headless";
+        case EngineMode::Offscreen: return "offscreen";
+    }
+    return "?";
+}
+
+}  // namespace
+
+Engine::Engine(EngineOptions engineOptions) : options(std::move(engineOptions)) {}
+
+Engine::~Engine() { Shutdown(); }
+
+Engine* Engine::Current() { return currentEngine; }
+
+bool Engine::Init(std::string* error) {
+    if (currentEngine && currentEngine != this) {
+        if (error) *error = "another engine is running";
+        return false;
+    }
+    currentEngine = this;
+
+    Time::Reset();
+    Time::timeScale = options.timeScale;
+    Input::Reset();
+    const uint32_t seed = options.seed.value_or(static_cast<uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::Seed(seed);
+
+    ComponentServices& services = CurrentComponentServices();
+    services.routines = &routines;
+    services.delayed = &delayed;
+
+    if (!OpenDataDirectory(error)) {
+        return false;
+    }
+    Log::Infof("bridgewright {} starting ({}, seed {}, data in {})", PlatformServices::AppVersion(),
+               ModeName(options.mode), seed, dataDirectory.string());
+
+    if (options.mode != EngineMode::Headless && !OpenWindow(error)) {
+        return false;
+    }
+
+    RegisterRenderComponents();
+    if (!options.sceneList.empty()) {
+        try {
+            SceneManager::LoadSceneList(options.sceneList.string());
+        } catch (const std::exception& e) {
+            if (error) *error = e.what();
+            return false;
+        }
+        SceneManager::LoadScene(options.startScene);
+        if (!SceneManager::ProcessPendingLoad()) {
+            if (error) *error = "the start scene could not be loaded (see the log)";
+            return false;
+        }
+    }
+
+    lastWallClock = Time::WallClockSeconds();
+    initialised = true;
+    return true;
+}
+
+bool Engine::OpenDataDirectory(std::string* error) {
+    if (options.memoryStore) {
+        store = std::make_unique<MemoryPreferenceStore>();
+        PreferenceStore::SetCurrent(store.get());
+        return true;
+    }
+    dataDirectory = options.dataDirectory.empty() ? DefaultDataDirectory() : options.dataDirectory;
+    std::error_code failure;
+    std::filesystem::create_directories(dataDirectory, failure);
+    if (failure) {
+        if (error) *error = "cannot create the data directory " + dataDirectory.string() + ": " + failure.message();
+        return false;
+    }
+    Log::OpenFile(dataDirectory / "bridgewright.log");
+    store = std::make_unique<SqlitePreferenceStore>(dataDirectory);
+    PreferenceStore::SetCurrent(store.get());
+    return true;
+}
+
+bool Engine::OpenWindow(std::string* error) {
+    WindowOptions windowOptions;
+    windowOptions.mode = options.mode == EngineMode::Offscreen ? WindowMode::Offscreen : WindowMode::Windowed;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    std::string reason;
+    window = Window::Create(windowOptions, &reason);
+    if (!window) {
+        if (error) *error = reason;
+        return false;
+    }
+    renderer = std::make_unique<Renderer>();
+    if (!renderer->Init(&reason)) {
+        if (error) *error = "renderer: " + reason;
+        return false;
+    }
+    // Material ids scene files use: 0 matte, 1 water, 2 metal.
+    renderer->SetMaterial(1, RenderMaterial{0.45f, 48.0f});
+    renderer->SetMaterial(2, RenderMaterial{0.25f, 24.0f});
+    PlatformServices::SetScreenSize(window->DrawableSize());
+    PlatformServices::SetLaunchesUrls(options.mode == EngineMode::Windowed);
+    if (options.mode == EngineMode::Windowed) {
+        DebugConsole::Attach(*window);
+    }
+    Log::Infof("GL: {} ({}x MSAA)", window->GlDescription(), window->MsaaSamples());
+    return true;
+}
+
+bool Engine::Frame() {
+    if (!initialised || quitRequested) {
+        return false;
+    }
+
+    // Input for this frame, and the platform's life cycle.
+    Input::BeginFrame();
+    if (window) {
+        PlatformEvents events;
+        events.onPaused = [this] { OnPaused(); };
+        events.onResumed = [this] { OnResumed(); };
+        events.onQuit = [this] { RequestQuit(); };
+        events.onResized = [](glm::ivec2 size) { PlatformServices::SetScreenSize(size); };
+        window->PumpEvents(events);
+    }
+
+    // Windowed frames last what they last; the others a fixed step.
+    float frameSeconds = options.fixedFrameSeconds;
+    if (options.mode == EngineMode::Windowed) {
+        const double now = Time::WallClockSeconds();
+        frameSeconds = static_cast<float>(now - lastWallClock);
+        lastWallClock = now;
+    }
+    Time::Advance(frameSeconds);
+
+    SceneManager::Update();
+    routines.Tick();
+    delayed.Tick();
+    SceneManager::ProcessRemovals();
+    if (window && (options.mode == EngineMode::Windowed || options.renderEveryFrame)) {
+        Render();
+        window->SwapBuffers();
+    }
+    SceneManager::ProcessPendingLoad();
+    store->Tick(Time::unscaledDeltaTime);
+
+    return !quitRequested;
+}
+
+int64_t Engine::Run(const RunLimits& limits) {
+    int64_t frames = 0;
+    while (!quitRequested) {
+        if (limits.maxFrames >= 0 && frames >= limits.maxFrames) break;
+        if (limits.maxGameSeconds >= 0 && Time::timeAsDouble >= limits.maxGameSeconds) break;
+        if (!Frame()) {
+            ++frames;
+            break;
+        }
+        ++frames;
+    }
+    return frames;
+}
+
+void Engine::Render() {
+    const glm::ivec2 size = window->DrawableSize();
+    window->BindFrameTarget();
+    renderer->BeginFrame(size.x, size.y);
+
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
+    RenderCamera view;
+    if (const Camera* camera = Camera::Main()) {
+        view = camera->ToRenderCamera(aspect);
+    } else {
+        view = RenderCamera::Orthographic(10.0f, aspect, 0.1f, 500.0f, {0, 20, -20}, {0, 0, 0});
+    }
+    const DirectionalLight light = Light::Main() ? Light::Main()->ToDirectionalLight() : DirectionalLight{};
+
+    std::vector<RenderInstance>& instances = FrameInstances();
+    GatherRenderInstances(instances);
+    renderer->Draw(view, light, instances);
+    DebugConsole::Draw();
+}
+
+int Engine::DrawCallsLastFrame() const { return renderer ? renderer->DrawCallsLastFrame() : 0; }
+
+bool Engine::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    if (!window) {
+        if (error) *error = "no window to render into (headless mode draws nothing)";
+        return false;
+    }
+    Render();
+    const glm::ivec2 size = window->DrawableSize();
+    if (!WritePng(file, size.x, size.y, window->ReadPixels(), error)) {
+        return false;
+    }
+    Log::Infof("screenshot written to {} ({}x{})", file.string(), size.x, size.y);
+    return true;
+}
+
+void Engine::OnPaused() {
+    if (paused) return;
+    paused = true;
+    SceneManager::BroadcastApplicationPause(true);
+    // The game saves its state when it is paused; make sure that reaches the disk, as the
+    // platform may end a paused app without another word.
+    store->Flush();
+}
+
+void Engine::OnResumed() {
+    if (!paused) return;
+    paused = false;
+    // The time spent paused is not a frame.
+    lastWallClock = Time::WallClockSeconds();
+    SceneManager::BroadcastApplicationPause(false);
+}
+
+void Engine::Shutdown() {
+    if (shutDown || !initialised) {
+        if (currentEngine == this && !initialised) currentEngine = nullptr;
+        return;
+    }
+    shutDown = true;
+    SceneManager::BroadcastApplicationQuit();
+    SceneManager::Reset();
+    routines.Clear();
+    delayed.Clear();
+    if (store) {
+        store->Flush();
+    }
+    PreferenceStore::SetCurrent(nullptr);
+    ComponentServices& services = CurrentComponentServices();
+    services.routines = nullptr;
+    services.delayed = nullptr;
+    DebugConsole::Detach();
+    renderer.reset();
+    window.reset();
+    Log::Info("bridgewright stopped");
+    Log::CloseFile();
+    currentEngine = nullptr;
+}
+
+}  // namespace bw

@@ -1,0 +1,51 @@
+#pragma once
+// What the game asks of the device: its version, language, screen, vibration and the system
+// browser. Safe to call with no window (headless, tests).
+
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+
+namespace bw {
+
+class PlatformServices {
+public:
+    static std::string AppVersion();
+
+    // The device's language as an ISO 639-1 code ("de"), "en" when it cannot be told.
+    static std::string SystemLanguage();
+
+    // Hands an http(s):// or mailto: address to the system, with no shell involved. Anything
+    // else is refused with a warning. Returns false when refused.
+    static bool OpenUrl(const std::string& url);
+
+    // A short vibration; desktops have none, so it is only logged.
+    static void Vibrate();
+
+    // The drawable size of the game's window in pixels, or the nominal 540×960 with none.
+    static glm::ivec2 ScreenSize();
+
+    // --- set by the engine ---------------------------------------------------------------
+
+    // While false (the default, and always in headless runs and tests) OpenUrl only logs
+    // "open url: ..." and launches nothing.
+    static void SetLaunchesUrls(bool launches);
+    static bool LaunchesUrls();
+
+    // The window reports its drawable size here; {0, 0} restores the nominal size.
+    static void SetScreenSize(glm::ivec2 size);
+
+    // --- the pieces, for tests -----------------------------------------------------------
+
+    // "de_DE.UTF-8" -> "de", "pt-BR" -> "pt", "C" / "POSIX" / "" / nonsense -> "".
+    static std::string LanguageFromLocale(std::string_view locale);
+    // The first of LC_ALL, LC_MESSAGES, LANG that is set and not empty, as a language; "en" else.
+    static std::string LanguageFromEnvironment();
+    // True for http://, https:// and mailto: addresses made of URL characters only.
+    static bool IsOpenableUrl(std::string_view url);
+
+    static constexpr glm::ivec2 kNominalScreenSize{540, 960};
+};
+
+}  // namespace bw

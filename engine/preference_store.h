@@ -1,0 +1,110 @@
+#pragma once
+// The preference store: string keys mapped to an integer, float or string value. Game code
+// reads and writes an in-memory image; the image reaches disk only when it is flushed, either
+// by an explicit Flush() or by the periodic flush that Tick() runs every few seconds.
+//
+// Entries are typed. Reading an entry as another kind than it was written with returns the
+// caller's default (an int entry read with GetFloat gives the default, not a conversion).
+// Writing a key replaces its entry whatever kind it held before.
+//
+// Everything runs on the main thread; the store takes no locks.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace bw {
+
+// The kinds are the variant's indices, which are also the kind numbers kept on disk.
+using PreferenceValue = std::variant<int32_t, float, std::string>;
+
+enum class PreferenceKind : int { Int = 0, Float = 1, String = 2 };
+
+class PreferenceStore {
+public:
+    // A store destroyed while it is Current() stops being current.
+    virtual ~PreferenceStore();
+
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // Typed reads: the default when the key is absent or holds another kind.
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+    // Writes change the memory image only.
+    void SetInt(std::string_view key, int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    // Removes every entry, whatever its key.
+    void DeleteAll();
+
+    // Writes the changes since the last flush. Returns false when the backend could not write
+    // them; they stay pending and the next flush tries again.
+    bool Flush();
+    // True when the image holds changes that have not been flushed.
+    bool IsDirty() const;
+    // The periodic flush: call once a frame with the unscaled frame time. Every
+    // autoFlushSeconds the store flushes if it is dirty.
+    void Tick(float unscaledDeltaSeconds);
+
+    size_t KeyCount() const { return entries_.size(); }
+    // Visits every entry (in no particular order); for tools and the debug console.
+    void ForEach(const std::function<void(const std::string&, const PreferenceValue&)>& visit) const;
+
+    // The store the game uses. Until SetCurrent is called this is a process-wide in-memory
+    // store, so tests and tools work without set-up. SetCurrent(nullptr) returns to it.
+    static PreferenceStore& Current();
+    static void SetCurrent(PreferenceStore* store);
+
+    float autoFlushSeconds = 5.0f;
+
+protected:
+    PreferenceStore() = default;
+
+    // One pending change: the key's new value, or nullptr when the key was deleted.
+    struct Change {
+        std::string_view key;
+        const PreferenceValue* value;
+    };
+    struct PendingChanges {
+        bool deleteAll = false;  // applied before the changes
+        const std::vector<Change>& changes;
+    };
+
+    // Puts the whole pending set on the backing medium in one step, all or nothing.
+    virtual bool WriteChanges(const PendingChanges& pending) = 0;
+
+    // For a backend filling the image from disk: sets an entry without marking it changed.
+    void LoadEntry(std::string key, PreferenceValue value);
+
+private:
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using EntryMap = std::unordered_map<std::string, PreferenceValue, StringHash, std::equal_to<>>;
+    using KeySet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+
+    const PreferenceValue* Find(std::string_view key) const;
+    void Set(std::string_view key, PreferenceValue value);
+    void MarkChanged(std::string_view key);
+
+    EntryMap entries_;
+    KeySet changedKeys_;  // set or deleted since the last flush
+    bool deleteAllPending_ = false;
+    float secondsSinceFlush_ = 0.0f;
+    std::vector<Change> changeBuffer_;  // reused by every flush
+};
+
+}  // namespace bw
