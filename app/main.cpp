@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/platform_services.h"
 #include "engine/time.h"
+#include "game/register_game_components.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     options.startScene = scene;
     options.renderEveryFrame = false;
 
+    bw::RegisterGameComponents();
     bw::Engine engine(options);
     std::string error;
     if (!engine.Init(&error)) {

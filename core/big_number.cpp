@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kGroupCount = BigNumber::kGroupCount;
 
-const BigNumber zero;
+// What Max returns when no element is above zero.
+const BigNumber kZero;
 
 // Carries are 32-bit signed values that may overflow (scaling by a huge factor, groups stored
 // unnormalised by the setter or the parser). They are summed in 64 bits and wrapped back the way
@@ -227,9 +228,9 @@ void BigNumber::SetNum(std::string_view text) {
     numbersList.fill(0);
     numbersList[index] = TruncateSaturated(number);
     if (index >= 1) {
-        // One group of fraction only; the 0.01 keeps 210.01K from reading as 210,009.
-        // std::trunc equals the 32-bit truncation for every number in its range and leaves no
-        // fraction beyond it.
+        // One group of fraction only; the 0.01 keeps 210.01K from reading as 210,009. Like every
+        // step here it is added in single precision. std::trunc equals the 32-bit truncation
+        // for every number in that range and leaves no fraction beyond it.
         const float whole = std::trunc(number);
         const float fraction = number - whole;
         const float thousandths = fraction * 1000.0f;
@@ -487,7 +488,7 @@ BigNumber BigNumber::Pow(const BigNumber& a, float x) {
 }
 
 const BigNumber& BigNumber::Max(std::span<const BigNumber> values) {
-    const BigNumber* best = &zero;
+    const BigNumber* best = &kZero;
     for (const BigNumber& value : values) {
         if (value > *best) {
             best = &value;

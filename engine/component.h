@@ -122,7 +122,8 @@ constexpr bool OverridesUpdate() {
 template <class T>
 Component* NewComponent() {
     static_assert(std::is_base_of_v<Component, T>, "components derive from bw::Component");
-    T* component = new T();
+    // Set through the base: a field of T with the same name must not take the value.
+    Component* component = new T();
     component->factory = &NewComponent<T>;
     component->updates = OverridesUpdate<T>();
     return component;

@@ -1,6 +1,7 @@
 #include "engine/debug_console.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include <SDL.h>
@@ -57,6 +58,8 @@ void ThreeFingerTap::Reset() {
 // --- DebugConsole -----------------------------------------------------------------------------
 
 namespace {
+
+constexpr const char* kConsoleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 struct NamedAction {
     std::string name;
@@ -202,8 +205,16 @@ bool DebugConsole::Attach(Window& window) {
     ImGui::SetCurrentContext(state.imgui);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini next to the game
+    // Big enough for a thumb; ImGui's built-in font when the system has no DejaVu.
+    if (std::filesystem::exists(kConsoleFont)) {
+        io.Fonts->AddFontFromFileTTF(kConsoleFont, 17.0f);
+    }
     ImGui::StyleColorsDark();
-    ImGui::GetStyle().Alpha = 0.95f;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Alpha = 0.95f;
+    style.FramePadding = ImVec2(10.0f, 7.0f);
+    style.ItemSpacing = ImVec2(8.0f, 8.0f);
+    style.ScrollbarSize = 18.0f;
 
     if (!ImGui_ImplSDL2_InitForOpenGL(window.SdlWindow(), window.GlContext())) {
         Log::Error("debug console: the ImGui SDL backend does not start");

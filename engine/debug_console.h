@@ -66,6 +66,7 @@ public:
     // Creates the ImGui context over the window (its GL context must be current) and starts
     // listening to its events. False and a logged reason on failure.
     static bool Attach(Window& window);
+    // Before the window is destroyed, with its GL context current.
     static void Detach();
     static bool IsAttached();
 

@@ -182,7 +182,8 @@ GameObject* Instantiate(const GameObject& source, const glm::vec3& position, con
 GameObject* Instantiate(std::string_view templateName, GameObject* parent = nullptr);
 
 // Marks the object (and its children) for removal at the frame's removal step, or that many
-// game seconds from now. OnDisable, then OnDestroy run at removal. Null is ignored.
+// game seconds from now. OnDisable, then OnDestroy run at removal. Null is ignored; templates
+// are never destroyed (an error in the log).
 void Destroy(GameObject* object, float delaySeconds = 0.0f);
 void Destroy(Component* component, float delaySeconds = 0.0f);
 // Moves a root object to the persistent set, which survives scene changes.

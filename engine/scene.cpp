@@ -108,6 +108,7 @@ struct ManagerState {
     size_t updateHoles = 0;
     bool walking = false;
     std::vector<Component*> starts;
+    bool starting = false;
 
     // The removal step.
     std::vector<GameObject*> removeObjects;
@@ -150,9 +151,11 @@ void SceneManager::LoadSceneList(const std::string& listFile) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json list = nlohmann::json::parse(text.str(), nullptr, false);
-    if (list.is_discarded()) {
-        throw SceneError(listFile + ": malformed JSON");
+    nlohmann::json list;
+    try {
+        list = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw SceneError(fmt::format("{}: malformed JSON: {}", listFile, error.what()));
     }
     if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array()) {
         throw SceneError(listFile + ": field \"scenes\": expected an array of scene file names");
@@ -308,6 +311,7 @@ void SceneManager::Update() {
     CompactUpdates();
 
     // Starts first; a Start may enable more components, whose Start also runs now.
+    state.starting = true;
     for (size_t i = 0; i < state.starts.size(); ++i) {
         Component* component = state.starts[i];
         if (!component) {
@@ -321,6 +325,7 @@ void SceneManager::Update() {
         }
     }
     state.starts.clear();
+    state.starting = false;
 
     state.walking = true;
     const size_t count = state.updates.size();
@@ -385,6 +390,10 @@ void SceneManager::Destroy(GameObject* object, float delaySeconds) {
     if (!object || object->destroyPending) {
         return;
     }
+    if (object->IsTemplate()) {
+        Log::Errorf("Destroy(\"{}\"): templates are not destroyed; destroy copies of them", object->Path());
+        return;
+    }
     if (delaySeconds > 0.0f) {
         object->hasDelayedDestroy = true;
         State().delayedRemovals.push_back(DelayedRemoval{object, nullptr, Time::timeAsDouble + delaySeconds});
@@ -394,7 +403,12 @@ void SceneManager::Destroy(GameObject* object, float delaySeconds) {
 }
 
 void SceneManager::Destroy(Component* component, float delaySeconds) {
-    if (!component || component->destroyPending) {
+    if (!component || component->destroyPending || !component->owner) {
+        return;
+    }
+    if (component->owner && component->owner->IsTemplate()) {
+        Log::Errorf("Destroy(\"{}\" on \"{}\"): templates are not destroyed; destroy copies of them",
+                    component->TypeName(), component->owner->Path());
         return;
     }
     if (delaySeconds > 0.0f) {
@@ -540,7 +554,11 @@ void SceneManager::ForgetBeforeDelete(Component* component) {
     ManagerState& state = State();
     LeaveUpdates(component);
     if (component->startQueued) {
-        std::replace(state.starts.begin(), state.starts.end(), component, static_cast<Component*>(nullptr));
+        if (state.starting) {
+            std::replace(state.starts.begin(), state.starts.end(), component, static_cast<Component*>(nullptr));
+        } else {
+            std::erase(state.starts, component);
+        }
         component->startQueued = false;
     }
     if (component->hasDelayedDestroy) {

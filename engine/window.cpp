@@ -96,6 +96,17 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         return nullptr;
     }
 
+    // With no window system SDL falls back to a driver that shows nothing; a game window
+    // that nobody can see is no window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!offscreen && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Fail(error, fmt::format("no display: no window system was found (only SDL's '{}' video driver "
+                                "started); run with --headless, or --screenshot FILE to render offscreen",
+                                driver));
+        return nullptr;
+    }
+
     std::unique_ptr<Window> self(new Window());
     self->mode = options.mode;
 
@@ -158,8 +169,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     PlatformServices::SetScreenSize(self->DrawableSize());
     glm::ivec2 windowSize = self->WindowSize();
     glm::ivec2 drawable = self->DrawableSize();
-    Log::Infof("window: {} {}x{} (drawable {}x{}), {}, {}x MSAA", offscreen ? "offscreen" : "windowed", windowSize.x,
-               windowSize.y, drawable.x, drawable.y, self->GlDescription(), self->msaaSamples);
+    Log::Infof("window: {} ({}) {}x{} (drawable {}x{}), {}, {}x MSAA", offscreen ? "offscreen" : "windowed",
+               driver, windowSize.x, windowSize.y, drawable.x, drawable.y, self->GlDescription(),
+               self->msaaSamples);
     return self;
 }
 
@@ -177,7 +189,6 @@ Window::~Window() {
 }
 
 bool Window::PumpEvents(const PlatformEvents& events) {
-    Input::BeginFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         for (auto it = observers.begin(); it != observers.end();) {

@@ -4,7 +4,11 @@
 //
 //   std::string error;
 //   auto window = Window::Create(options, &error);   // null and a reason when impossible
-//   while (window->PumpEvents(events)) { ...draw...; window->SwapBuffers(); }
+//   while (true) {
+//       Input::BeginFrame();
+//       if (!window->PumpEvents(events)) break;
+//       window->BindFrameTarget(); ...draw...; window->SwapBuffers();
+//   }
 //
 // OpenGL 3.3 core. Windowed: a resizable, HiDPI-aware window, 4x MSAA when the driver has it,
 // vsync. Offscreen: SDL's offscreen video driver over EGL, no display needed; frames go to a
@@ -53,7 +57,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Handles every waiting event: input goes to Input, the life cycle to the callbacks.
-    // Returns false once the app is quitting.
+    // Returns false once the app is quitting. The frame calls Input::BeginFrame() first.
     bool PumpEvents(const PlatformEvents& events);
 
     // Binds the framebuffer frames are drawn into (the window's, or the offscreen target).

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -79,10 +81,44 @@ void PushKey(Uint32 type, SDL_Scancode scancode) {
     SDL_PushEvent(&event);
 }
 
+// Sets environment variables (null: unset) for one scope and puts the old values back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (auto [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value) {
+                setenv(name, value, 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
 }  // namespace
 
 class WindowTest : public ::testing::Test {
 protected:
+    // One frame's worth of events.
+    bool Pump(const Lifecycle& lifecycle) {
+        Input::BeginFrame();
+        return window->PumpEvents(lifecycle.events);
+    }
+
     void SetUp() override {
         std::string error;
         window = MakeOffscreen(540, 960, &error);
@@ -129,7 +165,7 @@ TEST_F(WindowTest, LifecycleEventsReportPauseResumeOnce) {
         for (Uint8 kind : c.windowEvents) {
             PushWindowEvent(*window, kind);
         }
-        EXPECT_TRUE(window->PumpEvents(lifecycle.events));
+        EXPECT_TRUE(Pump(lifecycle));
         EXPECT_EQ(lifecycle.paused, c.paused);
         EXPECT_EQ(lifecycle.resumed, c.resumed);
         EXPECT_EQ(window->IsPaused(), c.paused > c.resumed);
@@ -140,14 +176,14 @@ TEST_F(WindowTest, MobileLifecycleMapsToPauseAndResume) {
     Lifecycle lifecycle;
     PushEventOfType(SDL_APP_WILLENTERBACKGROUND);
     PushEventOfType(SDL_APP_DIDENTERBACKGROUND);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     EXPECT_EQ(lifecycle.paused, 1);
 
     PushEventOfType(SDL_APP_WILLENTERFOREGROUND);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     EXPECT_EQ(lifecycle.resumed, 0) << "resumed only once the app is in the foreground";
     PushEventOfType(SDL_APP_DIDENTERFOREGROUND);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     EXPECT_EQ(lifecycle.resumed, 1);
 }
 
@@ -160,8 +196,8 @@ TEST_F(WindowTest, ClosingQuitsOnce) {
         Lifecycle lifecycle;
         push(*window);
         PushEventOfType(SDL_QUIT);
-        EXPECT_FALSE(window->PumpEvents(lifecycle.events));
-        EXPECT_FALSE(window->PumpEvents(lifecycle.events));
+        EXPECT_FALSE(Pump(lifecycle));
+        EXPECT_FALSE(Pump(lifecycle));
         EXPECT_EQ(lifecycle.quit, 1);
         EXPECT_TRUE(window->IsQuitting());
     }
@@ -170,18 +206,18 @@ TEST_F(WindowTest, ClosingQuitsOnce) {
 TEST_F(WindowTest, MouseAndTouchReachInputFromTheBottomLeft) {
     Lifecycle lifecycle;
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 100, 10, 0);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     EXPECT_TRUE(Input::GetPointerDown());
     EXPECT_EQ(Input::PointerPosition(), glm::vec2(100, 950));
 
     PushMouseButton(SDL_MOUSEBUTTONUP, 100, 10, 0);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     EXPECT_TRUE(Input::GetPointerUp());
 
     // A finger, and the mouse event SDL makes from it: one touch, pointer down once.
     PushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.75f);
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 135, 720, SDL_TOUCH_MOUSEID);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).id, 7);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
@@ -189,13 +225,13 @@ TEST_F(WindowTest, MouseAndTouchReachInputFromTheBottomLeft) {
     EXPECT_TRUE(Input::GetPointerDown());
 
     PushFinger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(270, 480));
 
     PushFinger(SDL_FINGERUP, 7, 0.5f, 0.5f);
     PushMouseButton(SDL_MOUSEBUTTONUP, 270, 480, SDL_TOUCH_MOUSEID);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_TRUE(Input::GetPointerUp());
 }
@@ -214,10 +250,10 @@ TEST_F(WindowTest, KeysReachInputByTheirPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(KeyName(c.key)));
         PushKey(SDL_KEYDOWN, c.scancode);
-        window->PumpEvents(lifecycle.events);
+        Pump(lifecycle);
         EXPECT_TRUE(Input::GetKeyDown(c.key));
         PushKey(SDL_KEYUP, c.scancode);
-        window->PumpEvents(lifecycle.events);
+        Pump(lifecycle);
         EXPECT_TRUE(Input::GetKeyUp(c.key));
     }
 }
@@ -225,7 +261,7 @@ TEST_F(WindowTest, KeysReachInputByTheirPlace) {
 TEST_F(WindowTest, ResizingResizesTheFrameAndTheScreen) {
     Lifecycle lifecycle;
     SDL_SetWindowSize(window->SdlWindow(), 300, 400);
-    window->PumpEvents(lifecycle.events);
+    Pump(lifecycle);
 
     ASSERT_TRUE(lifecycle.resized.has_value());
     EXPECT_EQ(*lifecycle.resized, glm::ivec2(300, 400));
@@ -234,25 +270,28 @@ TEST_F(WindowTest, ResizingResizesTheFrameAndTheScreen) {
 }
 
 TEST(WindowWithoutDisplay, WindowedModeFailsWithAReason) {
-    // An X11 display that is not there: creation must fail cleanly, not crash.
-    const char* oldDisplay = std::getenv("DISPLAY");
-    std::string savedDisplay = oldDisplay ? oldDisplay : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", ":97", 1);
+    // No X11 or Wayland display: creation fails cleanly, whether SDL is told which window
+    // system to use or falls back to one that shows nothing.
+    struct Case {
+        const char* name;
+        const char* videoDriver;
+        const char* display;
+    };
+    const Case cases[] = {
+        {"an X11 display that is not there", "x11", ":97"},
+        {"no display at all", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment(
+            {{"SDL_VIDEODRIVER", c.videoDriver}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}});
+        std::string error;
+        std::unique_ptr<Window> window = Window::Create(WindowOptions{}, &error);
 
-    std::string error;
-    WindowOptions options;
-    std::unique_ptr<Window> window = Window::Create(options, &error);
-
-    unsetenv("SDL_VIDEODRIVER");
-    if (oldDisplay) {
-        setenv("DISPLAY", savedDisplay.c_str(), 1);
-    } else {
-        unsetenv("DISPLAY");
+        EXPECT_EQ(window, nullptr);
+        EXPECT_NE(error.find("no display"), std::string::npos) << error;
+        EXPECT_EQ(PlatformServices::ScreenSize(), PlatformServices::kNominalScreenSize);
     }
-    EXPECT_EQ(window, nullptr);
-    EXPECT_NE(error.find("no display"), std::string::npos) << error;
-    EXPECT_EQ(PlatformServices::ScreenSize(), PlatformServices::kNominalScreenSize);
 }
 
 TEST(WindowWithoutDisplay, ScreenSizeIsNominalWithNoWindow) {

@@ -5,7 +5,7 @@
 
 #include "tests/scene/scene_test_components.h"
 
-namespace bw::testing {
+namespace bw::scene_testing {
 namespace {
 
 class Fields : public SceneTest {};
@@ -102,4 +102,4 @@ TEST_F(Fields, TheDescriberListsNameKindAndValue) {
 }
 
 }  // namespace
-}  // namespace bw::testing
+}  // namespace bw::scene_testing

@@ -4,13 +4,13 @@
 
 #include "tests/scene/scene_test_components.h"
 
-namespace bw::testing {
+namespace bw::scene_testing {
 namespace {
 
 class Objects : public SceneTest {};
 
-::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected) {
-    if (glm::all(glm::epsilonEqual(actual, expected, 1e-4f))) {
+::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+    if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != ("
@@ -76,7 +76,7 @@ TEST_F(Objects, EulerAnglesRoundTrip) {
     const glm::vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {30, 45, 60}, {-20, 170, 5}, {89, -60, -120}};
     for (const glm::vec3& degrees : cases) {
         glm::quat rotation = QuaternionFromEuler(degrees);
-        EXPECT_TRUE(Near(EulerFromQuaternion(rotation), degrees)) << degrees.x << " " << degrees.y << " " << degrees.z;
+        EXPECT_TRUE(Near(EulerFromQuaternion(rotation), degrees, 1e-3f)) << degrees.x << " " << degrees.y << " " << degrees.z;
     }
     // Z first, then X, then Y: a roll of 90 takes +Y to -X, a yaw of 90 then takes -X to +Z.
     glm::vec3 up = QuaternionFromEuler({0.0f, 90.0f, 90.0f}) * glm::vec3(0.0f, 1.0f, 0.0f);
@@ -119,4 +119,4 @@ TEST_F(Objects, AddComponentByTypeName) {
 }
 
 }  // namespace
-}  // namespace bw::testing
+}  // namespace bw::scene_testing

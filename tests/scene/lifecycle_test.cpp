@@ -5,7 +5,7 @@
 
 #include "tests/scene/scene_test_components.h"
 
-namespace bw::testing {
+namespace bw::scene_testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -183,4 +183,4 @@ TEST_F(Lifecycle, RoutinesStopWhenTheObjectIsDeactivatedAndInvokesWhenDestroyed)
 }
 
 }  // namespace
-}  // namespace bw::testing
+}  // namespace bw::scene_testing

@@ -4,7 +4,7 @@
 
 #include "tests/scene/scene_test_components.h"
 
-namespace bw::testing {
+namespace bw::scene_testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -72,4 +72,4 @@ TEST_F(SceneChange, AnIndexOutsideTheListIsIgnored) {
 }
 
 }  // namespace
-}  // namespace bw::testing
+}  // namespace bw::scene_testing

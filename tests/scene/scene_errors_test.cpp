@@ -5,7 +5,7 @@
 
 #include "tests/scene/scene_test_components.h"
 
-namespace bw::testing {
+namespace bw::scene_testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -92,4 +92,4 @@ TEST_F(SceneErrors, AFailedLoadKeepsTheActiveSceneAndWakesNothing) {
 }
 
 }  // namespace
-}  // namespace bw::testing
+}  // namespace bw::scene_testing

@@ -22,7 +22,7 @@
 #include "engine/scene_loader.h"
 #include "engine/time.h"
 
-namespace bw::testing {
+namespace bw::scene_testing {
 
 // Every hook call of every Recorder, as "label.Hook".
 inline std::vector<std::string>& Events() {
@@ -164,4 +164,4 @@ protected:
     DelayedCalls delayed;
 };
 
-}  // namespace bw::testing
+}  // namespace bw::scene_testing

@@ -3,7 +3,7 @@
 
 #include "tests/scene/scene_test_components.h"
 
-namespace bw::testing {
+namespace bw::scene_testing {
 namespace {
 
 class TemplateCopy : public SceneTest {};
@@ -95,4 +95,4 @@ TEST_F(TemplateCopy, AnUnknownTemplateGivesNullAndALogLine) {
 }
 
 }  // namespace
-}  // namespace bw::testing
+}  // namespace bw::scene_testing

@@ -1,0 +1,158 @@
+// BridgeGameManager: what each upgrade level is worth (build speed, power, critical chance,
+// worker count) and the modifiers that scale it: boosts, the construction manager, team
+// bonuses and the remote values.
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/bridge_data_manager.h"
+#include "game/bridge_game_manager.h"
+#include "services/adapters/remote_config.h"
+
+namespace bw {
+
+namespace {
+
+// Reads a remote value the same way on every device: digits, an optional sign, a point as the
+// decimal mark and an optional exponent, with white space around it. Empty when it is not such
+// a number (or not finite).
+std::optional<float> ParseInvariantFloat(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::general);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+float RemoteFloat(const char* key, const char* defaultText, float fallback) {
+    const std::string text = RemoteConfig::Current().GetValue(key, defaultText);
+    return ParseInvariantFloat(text).value_or(fallback);
+}
+
+}  // namespace
+
+int BridgeGameManager::GetWorkerLevelWorkerNumber(WorkerColor color) const {
+    switch (color) {
+        case WorkerColor::RED: return workerLevelWorkerNumberRed;
+        case WorkerColor::BLUE: return workerLevelWorkerNumberBlue;
+        case WorkerColor::YELLOW: return workerLevelWorkerNumberYellow;
+    }
+    return 0;
+}
+
+int BridgeGameManager::GetWorkerLevelPower(WorkerColor color) const {
+    switch (color) {
+        case WorkerColor::RED: return workerLevelPowerRed;
+        case WorkerColor::BLUE: return workerLevelPowerBlue;
+        case WorkerColor::YELLOW: return workerLevelPowerYellow;
+    }
+    return 0;
+}
+
+int BridgeGameManager::GetWorkerLevelCritical(WorkerColor color) const {
+    switch (color) {
+        case WorkerColor::RED: return workerLevelCriticalRed;
+        case WorkerColor::BLUE: return workerLevelCriticalBlue;
+        case WorkerColor::YELLOW: return workerLevelCriticalYellow;
+    }
+    return 0;
+}
+
+float BridgeGameManager::GetBuildSpeedMultiplier() const {
+    const BridgeDataManager* data = BridgeDataManager::instance;
+    return data ? data->GetBuildSpeedMultiplier(BridgeIndex(), globalLevelSpeed) : 1.0f;
+}
+
+float BridgeGameManager::GetWorkerPowerValue(WorkerColor color) const {
+    const BridgeDataManager* data = BridgeDataManager::instance;
+    if (!data) {
+        return 0.0f;
+    }
+    float power = data->GetWorkerPowerBaseValue(BridgeIndex(), GetWorkerLevelPower(color));
+    power *= remoteConfigStrengthModifier;
+    power *= constructionManagerActive ? 2.0f : 1.0f;
+    power *= workerPowerDoubleTimer > 0.0f ? 2.0f : 1.0f;
+    power *= workerPowerQuadrupleTimer > 0.0f ? 4.0f : 1.0f;
+    return power;
+}
+
+float BridgeGameManager::GetWorkerCriticalValue(WorkerColor color) const {
+    const BridgeDataManager* data = BridgeDataManager::instance;
+    return data ? data->GetWorkerCriticalValue(BridgeIndex(), GetWorkerLevelCritical(color)) : 0.0f;
+}
+
+float BridgeGameManager::GetWorkerNumberValue(WorkerColor color) const {
+    const BridgeDataManager* data = BridgeDataManager::instance;
+    return data ? data->GetWorkerNumberValue(BridgeIndex(), GetWorkerLevelWorkerNumber(color)) : 0.0f;
+}
+
+float BridgeGameManager::GetTeamSpeedModifier(WorkerColor color) const {
+    switch (color) {
+        case WorkerColor::RED: return redTeamSpeedMod;
+        case WorkerColor::BLUE: return blueTeamSpeedMod;
+        case WorkerColor::YELLOW: return yellowTeamSpeedMod;
+    }
+    return 0.0f;
+}
+
+float BridgeGameManager::GetWorkerSpeedFactor(WorkerColor color, float multiplier) const {
+    float factor = 1.0f + GetTeamSpeedModifier(color) + (constructionManagerActive ? 0.5f : 0.0f);
+    factor *= multiplier;
+    // Either speed boost doubles: the quadruple one is not four times.
+    factor *= workerSpeedDoubleTimer > 0.0f ? 2.0f : 1.0f;
+    factor *= workerSpeedQuadrupleTimer > 0.0f ? 2.0f : 1.0f;
+    return factor;
+}
+
+void BridgeGameManager::SetTeamSpeedModifier(WorkerColor color, float value) {
+    switch (color) {
+        case WorkerColor::RED: redTeamSpeedMod = value; break;
+        case WorkerColor::BLUE: blueTeamSpeedMod = value; break;
+        case WorkerColor::YELLOW: yellowTeamSpeedMod = value; break;
+    }
+    SetupSpeeds(1.0f);
+    SaveState();
+}
+
+void BridgeGameManager::SetModifiersFromRemoteConfigs() {
+    interstitialAdTime = RemoteFloat("interad", "60", 60.0f);
+    remoteConfigCoinModifier = RemoteFloat("concoin", "1", 1.0f);
+    remoteConfigStrengthModifier = RemoteFloat("constr", "1", 1.0f);
+}
+
+float BridgeGameManager::GetWorkerSpeedMultiplier() const {
+    if (tripleSpeedEventActive) {
+        return 3.0f;
+    }
+    if (doubleSpeedEventActive) {
+        return 2.0f;
+    }
+    return tapSpeedupActive ? 1.5f : 1.0f;
+}
+
+float BridgeGameManager::GetWorkerPowerMultiplier() const {
+    if (triplePowerEventActive) {
+        return 3.0f;
+    }
+    return doublePowerEventActive ? 2.0f : 1.0f;
+}
+
+}  // namespace bw

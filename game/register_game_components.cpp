@@ -1,0 +1,33 @@
+#include "game/register_game_components.h"
+
+#include "construction/bridge_segment_manager.h"
+#include "construction/bridge_workers_manager.h"
+#include "engine/component_registry.h"
+#include "game/bridge_data_manager.h"
+#include "game/bridge_game_manager.h"
+#include "services/ad_manager.h"
+#include "ui/bridge_canvas_main.h"
+#include "ui/click_feedback.h"
+#include "world/bridge_tutorial_manager.h"
+#include "world/template_copy.h"
+
+namespace bw {
+
+void RegisterGameComponents() {
+    // Game state and economy.
+    ComponentRegistry::Register<BridgeGameManager>("BridgeGameManager");
+    ComponentRegistry::Register<BridgeDataManager>("BridgeDataManager");
+    // Construction.
+    ComponentRegistry::Register<BridgeSegmentManager>("BridgeSegmentManager");
+    ComponentRegistry::Register<BridgeWorkersManager>("BridgeWorkersManager");
+    // Interface.
+    ComponentRegistry::Register<BridgeCanvasMain>("BridgeCanvasMain");
+    ComponentRegistry::Register<ClickFeedback>("ClickFeedback");
+    // Services.
+    ComponentRegistry::Register<AdManager>("AdManager");
+    // World.
+    ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
+    ComponentRegistry::Register<TemplateCopy>("TemplateCopy");
+}
+
+}  // namespace bw

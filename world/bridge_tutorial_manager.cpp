@@ -1,0 +1,26 @@
+#include "world/bridge_tutorial_manager.h"
+
+#include "core/bridge_save_load_manager.h"
+
+namespace bw {
+
+void BridgeTutorialManager::Awake() {
+    instance = this;
+    using Store = BridgeSaveLoadManager;
+    isTutorialDone = Store::LoadBool(Store::TUTORIAL_DONE, false);
+    stateIndex = Store::LoadInt(Store::TUTORIAL_STATE_INDEX, 0);
+    isFirstRowDone = Store::LoadBool(Store::TUTORIAL_FIRST_ROW, false);
+    isFirstGirderDone = Store::LoadBool(Store::TUTORIAL_FIRST_GIRDER, false);
+    followRedWorker = Store::LoadBool(Store::TUTORIAL_CAM_FOLLOW, false);
+    isRedWorkerBought = Store::LoadBool(Store::TUTORIAL_RED_WORKER, false);
+    isBlueWorkerBought = Store::LoadBool(Store::TUTORIAL_BLUE_WORKER, false);
+    isYellowWorkerBought = Store::LoadBool(Store::TUTORIAL_YELLOW_WORKER, false);
+}
+
+void BridgeTutorialManager::OnDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+}  // namespace bw

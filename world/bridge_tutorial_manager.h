@@ -1,0 +1,33 @@
+#pragma once
+// BridgeTutorialManager: the guided first bridge. This part holds the saved tutorial progress
+// that the game state reads and writes (the step, the done flag and the milestones), loaded at
+// creation. The step machine with its hand pointer, tabs and camera follow arrives with the
+// world subsystem.
+
+#include "engine/component.h"
+
+namespace bw {
+
+class BridgeTutorialManager : public Component {
+public:
+    // ---- kept (saved under the TUTORIAL_ keys) ----
+    int stateIndex = 0;
+    bool isTutorialDone = false;
+    bool isFirstGirderDone = false;
+    bool isFirstRowDone = false;
+    bool isRedWorkerBought = false;
+    bool isBlueWorkerBought = false;
+    bool isYellowWorkerBought = false;
+    bool followRedWorker = false;
+
+    // The tutorial of the running bridge scene, or null.
+    static inline BridgeTutorialManager* instance = nullptr;
+
+    // ---- lifecycle ----
+    const char* TypeName() const override { return "BridgeTutorialManager"; }
+    // Becomes instance and loads the saved progress.
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+}  // namespace bw
