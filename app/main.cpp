@@ -12,6 +12,7 @@
 #include "engine/platform_services.h"
 #include "engine/time.h"
 #include "game/register_game_components.h"
+#include "services/adapters/remote_config.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ int main(int argc, char** argv) {
                                  "try --headless or --screenshot FILE\n");
         }
         return 1;
+    }
+    // Remote tuning values ("interad", "concoin", "constr") come from this file until a real
+    // remote-configuration service replaces the adapter.
+    if (!engine.DataDirectory().empty()) {
+        bw::RemoteConfig::Current().Open(engine.DataDirectory() / "remote_config.json");
     }
     runningEngine = &engine;
     std::signal(SIGINT, OnSignal);

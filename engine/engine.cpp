@@ -11,6 +11,7 @@
 #include "engine/memory_preference_store.h"
 #include "engine/platform_services.h"
 #include "engine/random.h"
+#include "engine/register_engine_components.h"
 #include "engine/render_components.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
@@ -76,7 +77,7 @@ bool Engine::Init(std::string* error) {
         return false;
     }
 
-    RegisterRenderComponents();
+    RegisterEngineComponents();
     if (!options.sceneList.empty()) {
         try {
             SceneManager::LoadSceneList(options.sceneList.string());

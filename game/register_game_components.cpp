@@ -3,17 +3,19 @@
 #include "construction/bridge_segment_manager.h"
 #include "construction/bridge_workers_manager.h"
 #include "engine/component_registry.h"
+#include "engine/register_engine_components.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
 #include "world/bridge_tutorial_manager.h"
-#include "world/template_copy.h"
 
 namespace bw {
 
 void RegisterGameComponents() {
+    // Bridge scenes use the engine's components too.
+    RegisterEngineComponents();
     // Game state and economy.
     ComponentRegistry::Register<BridgeGameManager>("BridgeGameManager");
     ComponentRegistry::Register<BridgeDataManager>("BridgeDataManager");
@@ -27,7 +29,6 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<AdManager>("AdManager");
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
-    ComponentRegistry::Register<TemplateCopy>("TemplateCopy");
 }
 
 }  // namespace bw

@@ -6,9 +6,9 @@
 namespace bw::scene_testing {
 namespace {
 
-class TemplateCopy : public SceneTest {};
+class TemplateCopies : public SceneTest {};
 
-TEST_F(TemplateCopy, ReferencesInsideTheTemplatePointIntoTheCopy) {
+TEST_F(TemplateCopies, ReferencesInsideTheTemplatePointIntoTheCopy) {
     Scene* scene = Load("copy.json");
     GameObject* boat = scene->FindPath("World/Boat");
     GameObject* source = scene->Template("Crane");
@@ -41,7 +41,7 @@ TEST_F(TemplateCopy, ReferencesInsideTheTemplatePointIntoTheCopy) {
     EXPECT_FALSE(source->activeInHierarchy()) << "templates stay outside the game";
 }
 
-TEST_F(TemplateCopy, EveryCopyIsIndependent) {
+TEST_F(TemplateCopies, EveryCopyIsIndependent) {
     Load("copy.json");
     GameObject* first = Instantiate("Crane");
     GameObject* second = Instantiate("Crane");
@@ -52,7 +52,7 @@ TEST_F(TemplateCopy, EveryCopyIsIndependent) {
     EXPECT_FLOAT_EQ(Instantiate("Crane")->GetComponent<Linker>()->speed, 2.5f) << "the template is untouched";
 }
 
-TEST_F(TemplateCopy, ACopyIsPlacedUnderItsParentOrAtTheSourcesPlace) {
+TEST_F(TemplateCopies, ACopyIsPlacedUnderItsParentOrAtTheSourcesPlace) {
     Scene* scene = Load("copy.json");
     GameObject* boat = scene->FindPath("World/Boat");
     boat->SetPosition({0.0f, 0.0f, 10.0f});
@@ -70,7 +70,7 @@ TEST_F(TemplateCopy, ACopyIsPlacedUnderItsParentOrAtTheSourcesPlace) {
     EXPECT_EQ(placed->Position(), glm::vec3(1.0f, 1.0f, 1.0f));
 }
 
-TEST_F(TemplateCopy, CopyingASceneObjectKeepsItsOutsideReferences) {
+TEST_F(TemplateCopies, CopyingASceneObjectKeepsItsOutsideReferences) {
     GameObject* world = GameObject::Create("World");
     GameObject* unit = GameObject::Create("Unit", world);
     GameObject* eye = GameObject::Create("Eye", unit);
@@ -89,7 +89,7 @@ TEST_F(TemplateCopy, CopyingASceneObjectKeepsItsOutsideReferences) {
     EXPECT_EQ(world->ChildCount(), 2u);
 }
 
-TEST_F(TemplateCopy, AnUnknownTemplateGivesNullAndALogLine) {
+TEST_F(TemplateCopies, AnUnknownTemplateGivesNullAndALogLine) {
     EXPECT_EQ(Instantiate("Nothing"), nullptr);
     EXPECT_TRUE(Log::RecentContains("no template \"Nothing\""));
 }

@@ -1,4 +1,4 @@
-#include "world/template_copy.h"
+#include "engine/template_copy.h"
 
 #include "engine/field_visitor.h"
 #include "engine/log.h"

@@ -1,0 +1,9 @@
+#pragma once
+// Registers the engine's own component types (MeshRenderer, Camera, Light, TemplateCopy) with
+// the component registry. The engine calls it at start; calling it again is harmless.
+
+namespace bw {
+
+void RegisterEngineComponents();
+
+}  // namespace bw
