@@ -1,19 +1,44 @@
 #pragma once
-// BridgeSegmentManager: the bridge's construction state: its size in rows and lanes, the
-// per-row completion records of the girder, concrete and asphalt layers, the last completed
-// row of each layer and the teams' area flags. Discovery of the segment grids, building and
-// work assignment arrive with the construction subsystem.
+// BridgeSegmentManager: the bridge's construction state. It discovers the girder and concrete
+// grids from the names of the scene's segment objects, restores their saved progress, keeps the
+// per-row completion records, the teams' area flags, the completion percentage and the
+// construction milestones; it chooses the next segment a worker builds, turns build hits into
+// progress and merges the finished segments of a lane into one stretched object.
+//
+// Segment object names (prefix = segmentNamePrefix):
+//   girders   prefix + "GirderSegment" + lane + "." + row
+//   concrete  prefix + "ConcreteSegment" + a + "." + row   lane a on "Park Bridge", a + 1 elsewhere
+//             prefix + "ConcreteEdge." + row               the last lane
+//             prefix + "ConcreteEdgeAlt." + row            lane 0
+// A scene whose names break this grammar, point outside the grid or leave a grid cell empty
+// does not start: ValidateScene, run by the scene loader, throws SceneError naming the object
+// and the rule it broke.
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
+#include "construction/segment_data.h"
+#include "construction/worker_types.h"
 #include "engine/component.h"
 
 namespace bw {
 
+class GameObject;
+class Scene;
+
 class BridgeSegmentManager : public Component {
 public:
     // ---- set by the scene ----
+    std::vector<Segments> segmentParentTypes;  // layers to discover
+    std::vector<SegmentType> segmentTypes;     // 0 girders, 1 concrete (names set by the scene)
+    GameObject* asphaltSegment = nullptr;      // local scale (asphaltSize, 1, 1)
+    std::string segmentNamePrefix;
+    GameObject* separationSegmentParent = nullptr;  // optional; its children are hidden at start
+    GameObject* workerAreaParent = nullptr;         // hidden when the bridge is done
+    GameObject* separationObj = nullptr;            // optional; hidden at start
     int bridgeLength = 80;  // rows (L)
     int bridgeWidth = 9;    // lanes (W)
 
@@ -21,8 +46,8 @@ public:
     bool isBridgeDone = false;
     int lastRowIndexGirder = 0;
     int lastRowIndexConcrete = 0;
-    int lastRowIndexAsphalt = 0;
-    float asphaltSize = 0.0f;  // asphalt length in rows, 0..L
+    int lastRowIndexAsphalt = 0;  // floor(asphaltSize) modulo L
+    float asphaltSize = 0.0f;     // asphalt length in rows, 0..L
     bool areaDoneFlagRed = false;
     bool areaDoneFlagBlue = false;
     bool areaDoneFlagYellow = false;
@@ -30,26 +55,114 @@ public:
     std::vector<bool> asphaltLayerDone;
     std::vector<bool> girderLayerDone;
     std::vector<bool> concreteLayerDone;
+    std::vector<GameObject*> separationSegments;
     float currentPercentage = 0.0f;
+    float percentageTrackingTarget = 25.0f;  // next milestone: 25, 50, 75, 100; 1000 when none
 
     // The segment manager of the running bridge scene, or null.
     static inline BridgeSegmentManager* instance = nullptr;
 
-    // ---- called by other components ----
+    // ---- layout, rows, flags, percentage (bridge_segment_manager.cpp) ----
 
-    // The last completed row of the layer, searched from L - 1 down to 1; -1 when none is
-    // (row 0 is never reported, and the kept index is left as it was).
+    // The segment at the index of the team's layer: RED girders, BLUE concrete; null for YELLOW
+    // and outside the grid.
+    SegmentData* GetSegmentData(SegmentIndex index, WorkerColor color);
+    SegmentData* GetSegmentDataByIndex(int x, int z, WorkerColor color);
+    // Refresh the row records and return the last completed row (searched from L - 1 down to 1),
+    // or -1; row 0 is never reported and the kept index is then left as it was.
     int GetLastRowGirder();
     int GetLastRowConcrete();
     int GetLastRowAsphalt();
+    // Every segment of grid 0 (girders) / grid 1 (concrete) is done; true for an empty grid.
+    bool IsGirderDone() const;
+    bool IsConcreteDone() const;
+    // Sets the area flags, or the canvas's team sliders while an area is unfinished.
+    void CalcFlags();
+    // (done segments + asphaltSize) / (cells + L) * 100; saved under "PROGRESS_PERCENTAGE".
+    float GetPercentageDone();
     // The completion percentage saved last for any bridge; 0 when none is saved.
     static float GetPercentageDoneForBridge(const std::string& bridgeName);
+    // The fraction of leading true rows, k / (length - 1), by binary search.
+    static float GetBoolArrayCompletionPercentage(const std::vector<bool>& rows);
+    // Layers x W x L.
+    int GetTotalCubes() const;
+    // The walking height on that layer at a world position: the nearest segment's height + 1.
+    float GetLayerPosYGirder(const glm::vec3& position) const;
+    float GetLayerPosYConcrete(const glm::vec3& position) const;
+    // Asks the machines manager to place its machines.
+    void PlaceMachines();
+    // One log line per grid cell: "SEGMENT: x,z = name".
+    void DebugSegments() const;
+
+    // ---- work assignment (bridge_segment_manager_assignment.cpp) ----
+
+    // Replace the worker's target list by one entry, the next segment for it; found or not.
+    bool GetNextDigCubeListGirder(const glm::vec3& workerPosition, std::vector<SegmentIndex>& targetList);
+    bool GetNextDigCubeListConcrete(const glm::vec3& workerPosition, std::vector<SegmentIndex>& targetList);
+    // The closest open unclaimed segment near the building front, with the gap rule applied;
+    // result is (0, 0) when nothing was found.
+    bool GetNextDigSegmentGirder(const glm::vec3& workerPosition, SegmentIndex& result);
+    bool GetNextDigSegmentConcrete(const glm::vec3& workerPosition, SegmentIndex& result);
+    bool IsPreviousRowDoneGirder(int row);
+    SegmentIndex GetClosestSegmentInSameRowGirder(int row, const glm::vec3& workerPosition);
+    bool IsAllPreviousRowDoneConcrete(int row);
+    SegmentIndex GetSegmentInPrevRowsConcrete(int row, const glm::vec3& workerPosition);
+    // Whether the row (clamped to the grid) is finished in girders and concrete; when it is,
+    // a girder of a random lane of that row as the spot.
+    std::pair<bool, SegmentData*> CheckIfRowIsDoneForAsphalt(int row);
+
+    // ---- building and merging (bridge_segment_manager_building.cpp) ----
+
+    // One hit of a worker at workerPosition.
+    void GirderSegmentBuild(SegmentIndex index, const glm::vec3& workerPosition);
+    void ConcreteSegmentBuild(SegmentIndex index, const glm::vec3& workerPosition);
+    void AsphaltSegmentBuild(const glm::vec3& workerPosition);
+    // Strength of the current segment of the layer, from segmentStrengthValuePerBridge.
+    float GetSegmentPowerValueGirder() const;
+    float GetSegmentPowerValueConcrete() const;
+    float GetSegmentPowerValueAsphalt() const;
+    // Draw the finished segments of each lane as its stretched first segment.
+    void OptimizeGirders();
+    void OptimizeConcrete();
+    // Debug: finish the girders and concrete of row lastRowIndexAsphalt (nothing is saved).
+    void MakeCurrentRow();
+
+    // ---- discovery ----
+
+    // Every fault of the layers' object names and grid coverage, one message per fault naming
+    // the object and the rule it broke; empty when the grids are complete. bridgeName decides
+    // the lane of "ConcreteSegment" names.
+    std::vector<std::string> FindLayoutFaults(const std::string& bridgeName) const;
+    // Scene check run by the loader: throws SceneError listing the faults of every segment
+    // manager of the scene.
+    static void ValidateScene(const Scene& scene);
 
     // ---- lifecycle ----
     const char* TypeName() const override { return "BridgeSegmentManager"; }
     void Reflect(FieldVisitor& visitor) override;
     void Awake() override;
+    void Start() override;
+    void Update() override;
     void OnDestroy() override;
+
+private:
+    // Discovery and restore of the first frame.
+    void DiscoverAndRestore();
+    // Finds the segmentsParent of every layer read from a scene path.
+    void ResolveParents(const Scene& scene);
+    void BuildGrid(const Segments& parent, SegmentType& type, const std::string& bridgeName);
+    const std::string& BridgeName() const;
+    SegmentType* Girders();
+    SegmentType* Concrete();
+    const SegmentType* Girders() const;
+    const SegmentType* Concrete() const;
+    // Row j of the grid is complete.
+    bool IsRowDone(const SegmentType& type, int row) const;
+    int RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow);
+    bool SegmentClaimed(WorkerColor color, int x, int z) const;
+    float Strength(int lastRow) const;
+
+    std::string sceneBridgeName;  // bridge name when no game manager is present
 };
 
 }  // namespace bw

@@ -1,6 +1,8 @@
 #include "engine/register_engine_components.h"
 
+#include "engine/animator.h"
 #include "engine/component_registry.h"
+#include "engine/particle_effect.h"
 #include "engine/render_components.h"
 #include "engine/template_copy.h"
 
@@ -9,6 +11,8 @@ namespace bw {
 void RegisterEngineComponents() {
     RegisterRenderComponents();
     ComponentRegistry::Register<TemplateCopy>("TemplateCopy");
+    ComponentRegistry::Register<Animator>("Animator");
+    ComponentRegistry::Register<ParticleEffect>("ParticleEffect");
 }
 
 }  // namespace bw

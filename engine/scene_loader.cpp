@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <sstream>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -394,6 +395,17 @@ void SceneLoader::Builder::ResolveReferences() {
     }
 }
 
+namespace {
+
+std::vector<SceneLoader::Validator>& Validators() {
+    static std::vector<SceneLoader::Validator> validators;
+    return validators;
+}
+
+}  // namespace
+
+void SceneLoader::AddValidator(Validator validator) { Validators().push_back(std::move(validator)); }
+
 std::unique_ptr<Scene> SceneLoader::LoadFile(const std::string& file) {
     std::string text;
     if (!ReadWholeFile(file, text)) {
@@ -410,6 +422,13 @@ std::unique_ptr<Scene> SceneLoader::LoadText(std::string_view text, const std::s
         builder.ResolveReferences();
     } catch (const SceneError&) {
         throw;
+    } catch (const std::exception& error) {
+        throw SceneError(fmt::format("{}: {}", file, error.what()));
+    }
+    try {
+        for (const Validator& validator : Validators()) {
+            validator(*scene);
+        }
     } catch (const std::exception& error) {
         throw SceneError(fmt::format("{}: {}", file, error.what()));
     }

@@ -41,6 +41,7 @@
 // Errors throw SceneError naming the file, the object path, the component, the field and what
 // was expected; nothing of a scene that failed is left behind.
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,12 @@ public:
     static std::unique_ptr<Scene> LoadFile(const std::string& file);
     // The same from text; file is used for messages and to find included files.
     static std::unique_ptr<Scene> LoadText(std::string_view text, const std::string& file);
+
+    // A check run on every scene once it is built and its references are resolved, before it
+    // goes live. A validator throws SceneError to stop the scene; the loader puts the file name
+    // in front of the message. Validators run in the order they were added.
+    using Validator = std::function<void(const Scene&)>;
+    static void AddValidator(Validator validator);
 
 private:
     class Builder;

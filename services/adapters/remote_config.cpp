@@ -32,7 +32,8 @@ void RemoteConfig::Open(const std::filesystem::path& configFile) {
     watching = true;
     Poll(true);
     if (!ready) {
-        Log::Warningf("remote configuration {}: no readable file; the game uses its own values", file.string());
+        // The usual case on a player's machine: nothing to tune, so no warning.
+        Log::Infof("remote configuration {}: no file; the game uses its own values", file.string());
     }
     if (DelayedCalls* delayed = CurrentComponentServices().delayed) {
         delayed->Cancel(this, kPollCallName);

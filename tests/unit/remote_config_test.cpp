@@ -47,7 +47,7 @@ TEST_F(RemoteConfigFile, WithoutAFileItIsNotReadyAndGivesTheDefaults) {
     remote.Open(file);
     EXPECT_FALSE(remote.IsReady());
     EXPECT_EQ(remote.GetValue("interad", "60"), "60");
-    EXPECT_TRUE(Log::RecentContains("no readable file"));
+    EXPECT_TRUE(Log::RecentContains("no file; the game uses its own values"));
 }
 
 TEST_F(RemoteConfigFile, ReadsTheTextValuesOfTheFile) {
