@@ -11,6 +11,8 @@
 #include "engine/log.h"
 #include "engine/platform_services.h"
 #include "engine/time.h"
+#include "engine/game_object.h"
+#include "game/auto_player.h"
 #include "game/register_game_components.h"
 #include "services/adapters/remote_config.h"
 
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     double screenshotAt = 1.0;
     int width = 540;
     int height = 960;
+    bool autoplay = false;
+    int autoplayBridges = 1;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -50,14 +54,22 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "Seed of the random source (default: from the clock)")
         ->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
     app.add_option("--data-dir", dataDir, "Where the preference store and the log live");
-    app.add_option("--scene", scene, "Scene index to start with")->check(CLI::NonNegativeNumber);
+    CLI::Option* sceneOption =
+        app.add_option("--scene", scene, "Scene index to start with")->check(CLI::NonNegativeNumber);
     app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
         ->excludes("--headless");
     app.add_option("--at", screenshotAt, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
     app.add_option("--width", width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height in pixels")->check(CLI::Range(64, 8192));
+    app.add_flag("--autoplay", autoplay,
+                 "A scripted player buys the cheapest affordable upgrade and taps lunch breaks away until "
+                 "the bridge is done (starts on the first bridge unless --scene says otherwise)");
+    app.add_option("--autoplay-bridges", autoplayBridges,
+                   "With --autoplay: build this many bridges one after the other, the balance carried over")
+        ->check(CLI::Range(1, 100));
     CLI11_PARSE(app, argc, argv);
+    if (autoplay && sceneOption->count() == 0) scene = 1;
 
     bw::EngineOptions options;
     options.mode = headless ? bw::EngineMode::Headless
@@ -87,6 +99,13 @@ int main(int argc, char** argv) {
     if (!engine.DataDirectory().empty()) {
         bw::RemoteConfig::Current().Open(engine.DataDirectory() / "remote_config.json");
     }
+    bw::AutoPlayer* player = nullptr;
+    if (autoplay) {
+        bw::GameObject* playerObject = bw::GameObject::Create("AutoPlayer");
+        bw::DontDestroyOnLoad(playerObject);
+        player = playerObject->AddComponent<bw::AutoPlayer>();
+        player->bridgesToBuild = autoplayBridges;
+    }
     runningEngine = &engine;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -101,6 +120,10 @@ int main(int argc, char** argv) {
     }
     const int64_t ran = engine.Run(limits);
     bw::Log::Infof("ran {} frames, {:.2f} s of game time", ran, bw::Time::timeAsDouble);
+    if (player && !player->bridgeDone) {
+        player->PrintProgress();
+        bw::Log::Info("autoplay: stopped before the bridge was done");
+    }
 
     int status = 0;
     if (!screenshot.empty() && !engine.SaveScreenshot(screenshot, &error)) {

@@ -1,11 +1,119 @@
+// The segment manager's layout: discovery of the grids from the object names, restore of the
+// saved progress, the row records, the area flags, the completion percentage and the
+// construction milestones.
+
 #include "construction/bridge_segment_manager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "construction/bridge_machines_manager.h"
 #include "core/bridge_save_load_manager.h"
 #include "engine/field_visitor.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/scene_loader.h"
+#include "game/bridge_game_manager.h"
 
 namespace bw {
 
 namespace {
+
+using Keys = BridgeSaveLoadManager;
+
+constexpr const char* kParkBridge = "Park Bridge";
+constexpr int64_t kMaxGridCells = 100000;
+constexpr std::string_view kGirderWord = "GirderSegment";
+constexpr std::string_view kConcreteWord = "ConcreteSegment";
+constexpr std::string_view kEdgeWord = "ConcreteEdge.";
+constexpr std::string_view kEdgeAltWord = "ConcreteEdgeAlt.";
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool ParseDecimal(std::string_view text, int& value) {
+    if (text.empty()) {
+        return false;
+    }
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// Where a segment object goes, read from its name; error says which rule the name broke.
+struct ParsedName {
+    int x = 0;
+    int z = 0;
+    bool edgeScale = false;  // the concrete names that get their scale at discovery
+    bool edgeAlt = false;    // a "ConcreteEdgeAlt." name; rest is the text after the word
+    std::string_view rest;
+    std::string error;
+};
+
+ParsedName ParseSegmentName(std::string_view name, std::string_view prefix, bool girderLayer,
+                            bool parkBridge, int width) {
+    ParsedName parsed;
+    if (!name.starts_with(prefix)) {
+        parsed.error = fmt::format("the name does not start with the prefix \"{}\"", prefix);
+        return parsed;
+    }
+    const std::string_view afterPrefix = name.substr(prefix.size());
+    // "a.b" after the fixed word.
+    const auto readPair = [&](std::string_view word) {
+        if (!afterPrefix.starts_with(word)) {
+            parsed.error = fmt::format("expected \"{}{}<lane>.<row>\"", prefix, word);
+            return;
+        }
+        const std::string_view rest = afterPrefix.substr(word.size());
+        const size_t dot = rest.find('.');
+        if (dot == std::string_view::npos || !ParseDecimal(rest.substr(0, dot), parsed.x) ||
+            !ParseDecimal(rest.substr(dot + 1), parsed.z)) {
+            parsed.error = fmt::format("expected \"{}{}<lane>.<row>\" with decimal numbers", prefix, word);
+        }
+    };
+    const auto readRow = [&](std::string_view word) {
+        if (!afterPrefix.starts_with(word) || !ParseDecimal(afterPrefix.substr(word.size()), parsed.z)) {
+            parsed.error = fmt::format("expected \"{}{}<row>\" with a decimal number", prefix, word);
+        }
+    };
+
+    if (girderLayer) {
+        readPair(kGirderWord);
+        return parsed;
+    }
+    const std::string lower = Lower(name);
+    if (lower.find("edge") != std::string::npos && lower.find("alt") != std::string::npos) {
+        readRow(kEdgeAltWord);
+        parsed.x = 0;
+        parsed.edgeAlt = true;
+        parsed.rest = afterPrefix.substr(std::min(kEdgeAltWord.size(), afterPrefix.size()));
+    } else if (lower.find("edge") != std::string::npos) {
+        readRow(kEdgeWord);
+        parsed.x = width - 1;
+        parsed.edgeScale = true;
+    } else {
+        readPair(kConcreteWord);
+        if (!parkBridge) {
+            parsed.x += 1;
+        }
+        parsed.edgeScale = true;
+    }
+    return parsed;
+}
+
+bool IsLayerName(std::string_view name, std::string_view layer) { return Lower(name) == layer; }
 
 // The last complete row of a prefix of complete rows, searched from the end; row 0 is never
 // reported. -1 when no row past 0 is complete; lastRow then keeps its value.
@@ -19,9 +127,85 @@ int LastDoneRow(const std::vector<bool>& layerDone, int& lastRow) {
     return -1;
 }
 
+nlohmann::json ParentsToJson(const std::vector<Segments>& parents) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const Segments& parent : parents) {
+        nlohmann::json path = nullptr;
+        if (parent.segmentsParent) {
+            path = ReferencePath(*parent.segmentsParent);
+        } else if (!parent.segmentsParentPath.empty()) {
+            path = parent.segmentsParentPath;
+        }
+        out.push_back({{"segmentName", parent.segmentName}, {"segmentsParent", path}});
+    }
+    return out;
+}
+
+std::vector<Segments> ParentsFromJson(const nlohmann::json& in) {
+    if (!in.is_array()) {
+        throw FieldError::Expected("an array of {\"segmentName\", \"segmentsParent\"} objects", in);
+    }
+    std::vector<Segments> parents;
+    for (const nlohmann::json& entry : in) {
+        if (!entry.is_object() || !entry.contains("segmentName") || !entry["segmentName"].is_string() ||
+            !entry.contains("segmentsParent") || !entry["segmentsParent"].is_string()) {
+            throw FieldError::Expected("{\"segmentName\": text, \"segmentsParent\": a path}", entry);
+        }
+        Segments parent;
+        parent.segmentName = entry["segmentName"].get<std::string>();
+        parent.segmentsParentPath = entry["segmentsParent"].get<std::string>();
+        parents.push_back(std::move(parent));
+    }
+    return parents;
+}
+
+nlohmann::json TypesToJson(const std::vector<SegmentType>& types) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const SegmentType& type : types) {
+        out.push_back({{"segmentTypeName", type.segmentTypeName}});
+    }
+    return out;
+}
+
+std::vector<SegmentType> TypesFromJson(const nlohmann::json& in) {
+    if (!in.is_array()) {
+        throw FieldError::Expected("an array of {\"segmentTypeName\"} objects", in);
+    }
+    std::vector<SegmentType> types;
+    for (const nlohmann::json& entry : in) {
+        if (!entry.is_object() || !entry.contains("segmentTypeName") || !entry["segmentTypeName"].is_string()) {
+            throw FieldError::Expected("{\"segmentTypeName\": text}", entry);
+        }
+        SegmentType type;
+        type.segmentTypeName = entry["segmentTypeName"].get<std::string>();
+        types.push_back(std::move(type));
+    }
+    return types;
+}
+
+// Scenes with a segment manager are checked before they go live.
+[[maybe_unused]] const bool kValidatorAdded = [] {
+    SceneLoader::AddValidator(&BridgeSegmentManager::ValidateScene);
+    return true;
+}();
+
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
 void BridgeSegmentManager::Reflect(FieldVisitor& visitor) {
+    visitor.Custom(
+        "segmentParentTypes", [this](nlohmann::json& out) { out = ParentsToJson(segmentParentTypes); },
+        [this](const nlohmann::json& in) { segmentParentTypes = ParentsFromJson(in); });
+    visitor.Custom(
+        "segmentTypes", [this](nlohmann::json& out) { out = TypesToJson(segmentTypes); },
+        [this](const nlohmann::json& in) { segmentTypes = TypesFromJson(in); });
+    visitor.Field("asphaltSegment", asphaltSegment);
+    visitor.Field("segmentNamePrefix", segmentNamePrefix);
+    visitor.Field("separationSegmentParent", separationSegmentParent);
+    visitor.Field("workerAreaParent", workerAreaParent);
+    visitor.Field("separationObj", separationObj);
     visitor.Field("bridgeLength", bridgeLength);
     visitor.Field("bridgeWidth", bridgeWidth);
 }
@@ -32,7 +216,16 @@ void BridgeSegmentManager::Awake() {
     asphaltLayerDone.assign(rows, false);
     girderLayerDone.assign(rows, false);
     concreteLayerDone.assign(rows, false);
+    if (Scene* scene = gameObject()->scene()) {
+        sceneBridgeName = scene->Name();
+        if (BridgeGameManager* game = scene->FindObjectOfType<BridgeGameManager>(); game && !game->bridgeName.empty()) {
+            sceneBridgeName = game->bridgeName;
+        }
+    }
+    DiscoverGrids();
 }
+
+void BridgeSegmentManager::Start() { Restore(); }
 
 void BridgeSegmentManager::OnDestroy() {
     if (instance == this) {
@@ -40,21 +233,472 @@ void BridgeSegmentManager::OnDestroy() {
     }
 }
 
-int BridgeSegmentManager::GetLastRowGirder() {
-    return LastDoneRow(girderLayerDone, lastRowIndexGirder);
+const std::string& BridgeSegmentManager::BridgeName() const { return sceneBridgeName; }
+
+// ---------------------------------------------------------------------------------------------
+// Discovery
+
+void BridgeSegmentManager::ResolveParents(const Scene& scene) {
+    for (Segments& parent : segmentParentTypes) {
+        if (!parent.segmentsParent && !parent.segmentsParentPath.empty()) {
+            parent.segmentsParent = scene.FindPath(parent.segmentsParentPath);
+        }
+    }
 }
+
+std::vector<std::string> BridgeSegmentManager::FindLayoutFaults(const std::string& bridgeName) const {
+    std::vector<std::string> faults;
+    if (segmentTypes.empty()) {
+        return faults;
+    }
+    if (bridgeWidth <= 0 || bridgeLength <= 0 ||
+        static_cast<int64_t>(bridgeWidth) * bridgeLength > kMaxGridCells) {
+        faults.push_back(fmt::format("bridgeWidth {} x bridgeLength {}: a grid needs 1 to {} cells", bridgeWidth,
+                                     bridgeLength, kMaxGridCells));
+        return faults;
+    }
+    const bool parkBridge = bridgeName == kParkBridge;
+    for (const SegmentType& type : segmentTypes) {
+        const Segments* parent = nullptr;
+        for (const Segments& candidate : segmentParentTypes) {
+            if (candidate.segmentName == type.segmentTypeName) {
+                parent = &candidate;
+            }
+        }
+        if (!parent) {
+            faults.push_back(fmt::format("layer \"{}\": no entry of segmentParentTypes names it", type.segmentTypeName));
+            continue;
+        }
+        if (!parent->segmentsParent) {
+            faults.push_back(fmt::format("layer \"{}\": segmentsParent \"{}\" names no object", type.segmentTypeName,
+                                         parent->segmentsParentPath));
+            continue;
+        }
+        const bool girderLayer = parent->segmentName == "Girder";
+        std::vector<std::vector<const GameObject*>> cells(
+            static_cast<size_t>(std::max(bridgeWidth, 0)),
+            std::vector<const GameObject*>(static_cast<size_t>(std::max(bridgeLength, 0)), nullptr));
+        const GameObject& layer = *parent->segmentsParent;
+        for (size_t i = 0; i < layer.ChildCount(); ++i) {
+            const GameObject& child = *layer.Child(i);
+            const ParsedName parsed =
+                ParseSegmentName(child.name, segmentNamePrefix, girderLayer, parkBridge, bridgeWidth);
+            if (!parsed.error.empty()) {
+                faults.push_back(fmt::format("segment object \"{}\" of layer \"{}\": {}", child.Path(),
+                                             type.segmentTypeName, parsed.error));
+                continue;
+            }
+            if (parsed.x < 0 || parsed.x >= bridgeWidth || parsed.z < 0 || parsed.z >= bridgeLength) {
+                faults.push_back(fmt::format(
+                    "segment object \"{}\" of layer \"{}\": index [{}, {}] is outside the {} x {} grid", child.Path(),
+                    type.segmentTypeName, parsed.x, parsed.z, bridgeWidth, bridgeLength));
+                continue;
+            }
+            const GameObject*& cell = cells[parsed.x][parsed.z];
+            if (cell) {
+                faults.push_back(fmt::format("segment object \"{}\" of layer \"{}\": cell [{}, {}] is already filled by \"{}\"",
+                                             child.Path(), type.segmentTypeName, parsed.x, parsed.z, cell->Path()));
+                continue;
+            }
+            cell = &child;
+        }
+        for (int x = 0; x < bridgeWidth; ++x) {
+            for (int z = 0; z < bridgeLength; ++z) {
+                if (!cells[x][z]) {
+                    faults.push_back(fmt::format("layer \"{}\" under \"{}\": grid cell [{}, {}] is filled by no object",
+                                                 type.segmentTypeName, layer.Path(), x, z));
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+void BridgeSegmentManager::ValidateScene(const Scene& scene) {
+    std::string bridgeName = scene.Name();
+    if (BridgeGameManager* game = scene.FindObjectOfType<BridgeGameManager>(); game && !game->bridgeName.empty()) {
+        bridgeName = game->bridgeName;
+    }
+    for (BridgeSegmentManager* manager : scene.FindObjectsOfType<BridgeSegmentManager>()) {
+        manager->ResolveParents(scene);
+        const std::vector<std::string> faults = manager->FindLayoutFaults(bridgeName);
+        if (faults.empty()) {
+            continue;
+        }
+        constexpr size_t kShown = 10;
+        std::string message = fmt::format("object \"{}\" component \"BridgeSegmentManager\": the bridge layout has {} fault{}:",
+                                          manager->gameObject()->Path(), faults.size(), faults.size() == 1 ? "" : "s");
+        for (size_t i = 0; i < faults.size() && i < kShown; ++i) {
+            message += "\n  " + faults[i];
+        }
+        if (faults.size() > kShown) {
+            message += fmt::format("\n  ... and {} more", faults.size() - kShown);
+        }
+        throw SceneError(message);
+    }
+}
+
+void BridgeSegmentManager::BuildGrid(const Segments& parent, SegmentType& type, const std::string& bridgeName) {
+    const bool girderLayer = parent.segmentName == "Girder";
+    const bool parkBridge = bridgeName == kParkBridge;
+    const char* doneKey = girderLayer ? Keys::SEGMENT_DATA_DONE_GIRDER : Keys::SEGMENT_DATA_DONE_CONCRETE;
+    const char* sizeKey = girderLayer ? Keys::SEGMENT_DATA_SIZE_GIRDER : Keys::SEGMENT_DATA_SIZE_CONCRETE;
+    type.segments.assign(static_cast<size_t>(std::max(bridgeWidth, 0)),
+                         std::vector<SegmentData>(static_cast<size_t>(std::max(bridgeLength, 0))));
+    if (!parent.segmentsParent) {
+        return;
+    }
+    const GameObject& layer = *parent.segmentsParent;
+    for (size_t i = 0; i < layer.ChildCount(); ++i) {
+        GameObject* child = layer.Child(i);
+        const ParsedName parsed = ParseSegmentName(child->name, segmentNamePrefix, girderLayer, parkBridge, bridgeWidth);
+        if (!parsed.error.empty() || parsed.x < 0 || parsed.x >= bridgeWidth || parsed.z < 0 ||
+            parsed.z >= bridgeLength) {
+            continue;  // reported by ValidateScene before the scene starts
+        }
+        if (parsed.edgeAlt) {
+            Log::Infof("SEG INFO 0: {} SEG INFO 1: {}", 0, parsed.rest);
+        }
+        SegmentData& data = type.segments[parsed.x][parsed.z];
+        data = SegmentData{};
+        data.segmentGO = child;
+        data.segmentDone = Keys::LoadBool(Keys::SegmentKey(doneKey, bridgeName, parsed.x, parsed.z), false);
+        data.segmentSize = Keys::LoadFloat(Keys::SegmentKey(sizeKey, bridgeName, parsed.x, parsed.z), 0.0f);
+        if (parsed.edgeScale) {
+            child->SetLocalScale({1.0f, 1.0f, data.segmentSize});
+        }
+    }
+}
+
+void BridgeSegmentManager::DiscoverGrids() {
+    if (Scene* scene = gameObject()->scene()) {
+        ResolveParents(*scene);
+    }
+    const std::string& bridgeName = BridgeName();
+    for (const std::string& fault : FindLayoutFaults(bridgeName)) {
+        Log::Errorf("BridgeSegmentManager: {}", fault);
+    }
+    if (bridgeWidth <= 0 || bridgeLength <= 0 || static_cast<int64_t>(bridgeWidth) * bridgeLength > kMaxGridCells) {
+        return;
+    }
+    for (const Segments& parent : segmentParentTypes) {
+        for (SegmentType& type : segmentTypes) {
+            if (type.segmentTypeName == parent.segmentName) {
+                BuildGrid(parent, type, bridgeName);
+            }
+        }
+    }
+}
+
+void BridgeSegmentManager::Restore() {
+    const std::string& bridgeName = BridgeName();
+    // Separation segments.
+    if (separationSegmentParent) {
+        separationSegments.clear();
+        for (size_t i = 0; i < separationSegmentParent->ChildCount(); ++i) {
+            separationSegments.push_back(separationSegmentParent->Child(i));
+        }
+    }
+    // The asphalt.
+    asphaltSize = std::min(Keys::LoadFloat(Keys::AsphaltKey(bridgeName), 0.0f), static_cast<float>(bridgeLength));
+    if (asphaltSegment) {
+        asphaltSegment->SetLocalScale({asphaltSize, 1.0f, 1.0f});
+    }
+    lastRowIndexAsphalt = bridgeLength > 0 ? static_cast<int>(std::floor(asphaltSize)) % bridgeLength : 0;
+    for (int row = 0; row < static_cast<int>(asphaltLayerDone.size()); ++row) {
+        asphaltLayerDone[row] = asphaltSize > 0.0f && row <= lastRowIndexAsphalt;
+    }
+    // Hide what is not built yet.
+    if (separationObj) {
+        separationObj->SetActive(false);
+    }
+    for (SegmentType& type : segmentTypes) {
+        for (auto& lane : type.segments) {
+            for (SegmentData& segment : lane) {
+                if (segment.segmentGO && segment.segmentSize == 0.0f) {
+                    segment.segmentGO->SetActive(false);
+                }
+            }
+        }
+    }
+    for (GameObject* separation : separationSegments) {
+        separation->SetActive(false);
+    }
+    CalcFlags();
+    for (SegmentType& type : segmentTypes) {
+        for (auto& lane : type.segments) {
+            for (SegmentData& segment : lane) {
+                if (segment.segmentGO) {
+                    segment.segmentGO->SetLocalScale({1.0f, 1.0f, segment.segmentSize});
+                }
+            }
+        }
+    }
+    PlaceMachines();
+    if (areaDoneFlagRed && areaDoneFlagBlue && areaDoneFlagYellow) {
+        if (workerAreaParent) {
+            workerAreaParent->SetActive(false);
+        }
+        isBridgeDone = true;
+    }
+    // The percentage saved last and the next milestone.
+    currentPercentage = GetPercentageDoneForBridge(bridgeName);
+    if (isBridgeDone) {
+        percentageTrackingTarget = 1000.0f;
+    } else if (currentPercentage >= 75.0f) {
+        percentageTrackingTarget = 100.0f;
+    } else if (currentPercentage >= 50.0f) {
+        percentageTrackingTarget = 75.0f;
+    } else if (currentPercentage >= 25.0f) {
+        percentageTrackingTarget = 50.0f;
+    } else {
+        percentageTrackingTarget = 25.0f;
+    }
+    OptimizeGirders();
+    OptimizeConcrete();
+    GetLastRowGirder();
+    GetLastRowConcrete();
+    GetLastRowAsphalt();
+}
+
+void BridgeSegmentManager::PlaceMachines() {
+    if (BridgeMachinesManager* machines = BridgeMachinesManager::instance) {
+        machines->PlaceMachines();
+    }
+}
+
+void BridgeSegmentManager::DebugSegments() const {
+    for (const SegmentType& type : segmentTypes) {
+        for (size_t x = 0; x < type.segments.size(); ++x) {
+            for (size_t z = 0; z < type.segments[x].size(); ++z) {
+                const GameObject* object = type.segments[x][z].segmentGO;
+                Log::Infof("SEGMENT: {},{} = {}", x, z, object ? object->name : "");
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid access
+
+SegmentType* BridgeSegmentManager::Girders() {
+    return segmentTypes.empty() || segmentTypes[0].segments.empty() ? nullptr : &segmentTypes[0];
+}
+
+SegmentType* BridgeSegmentManager::Concrete() {
+    return segmentTypes.size() < 2 || segmentTypes[1].segments.empty() ? nullptr : &segmentTypes[1];
+}
+
+const SegmentType* BridgeSegmentManager::Girders() const {
+    return const_cast<BridgeSegmentManager*>(this)->Girders();
+}
+
+const SegmentType* BridgeSegmentManager::Concrete() const {
+    return const_cast<BridgeSegmentManager*>(this)->Concrete();
+}
+
+SegmentData* BridgeSegmentManager::GetSegmentData(SegmentIndex index, WorkerColor color) {
+    return GetSegmentDataByIndex(index.coordX, index.coordZ, color);
+}
+
+SegmentData* BridgeSegmentManager::GetSegmentDataByIndex(int x, int z, WorkerColor color) {
+    return const_cast<SegmentData*>(FindSegment(x, z, color));
+}
+
+const SegmentData* BridgeSegmentManager::FindSegment(int x, int z, WorkerColor color) const {
+    const SegmentType* type = nullptr;
+    const std::string_view layer = color == WorkerColor::RED ? "girder" : color == WorkerColor::BLUE ? "concrete" : "";
+    for (const SegmentType& candidate : segmentTypes) {
+        if (!layer.empty() && IsLayerName(candidate.segmentTypeName, layer)) {
+            type = &candidate;
+            break;
+        }
+    }
+    if (!type || x < 0 || z < 0 || x >= static_cast<int>(type->segments.size()) ||
+        z >= static_cast<int>(type->segments[x].size())) {
+        return nullptr;
+    }
+    return &type->segments[x][z];
+}
+
+int BridgeSegmentManager::GetTotalCubes() const {
+    return static_cast<int>(segmentTypes.size()) * bridgeWidth * bridgeLength;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows and flags
+
+bool BridgeSegmentManager::IsRowDone(const SegmentType& type, int row) const {
+    for (const auto& lane : type.segments) {
+        if (row >= static_cast<int>(lane.size()) || !lane[row].segmentDone) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int BridgeSegmentManager::RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow) {
+    if (type) {
+        for (int row = 0; row < static_cast<int>(layerDone.size()); ++row) {
+            if (layerDone[row] || (row > 0 && !layerDone[row - 1])) {
+                continue;
+            }
+            layerDone[row] = IsRowDone(*type, row);
+        }
+    }
+    return LastDoneRow(layerDone, lastRow);
+}
+
+int BridgeSegmentManager::GetLastRowGirder() { return RefreshRows(Girders(), girderLayerDone, lastRowIndexGirder); }
 
 int BridgeSegmentManager::GetLastRowConcrete() {
-    return LastDoneRow(concreteLayerDone, lastRowIndexConcrete);
+    return RefreshRows(Concrete(), concreteLayerDone, lastRowIndexConcrete);
 }
 
-int BridgeSegmentManager::GetLastRowAsphalt() {
-    return LastDoneRow(asphaltLayerDone, lastRowIndexAsphalt);
+int BridgeSegmentManager::GetLastRowAsphalt() { return LastDoneRow(asphaltLayerDone, lastRowIndexAsphalt); }
+
+bool BridgeSegmentManager::IsGirderDone() const {
+    const SegmentType* girders = Girders();
+    if (!girders) {
+        return false;  // a scene without a girder layer has nothing to finish
+    }
+    for (const auto& lane : girders->segments) {
+        for (const SegmentData& segment : lane) {
+            if (!segment.segmentDone) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool BridgeSegmentManager::IsConcreteDone() const {
+    const SegmentType* concrete = Concrete();
+    if (!concrete) {
+        return false;
+    }
+    for (const auto& lane : concrete->segments) {
+        for (const SegmentData& segment : lane) {
+            if (!segment.segmentDone) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void BridgeSegmentManager::CalcFlags() {
+    if (lastRowIndexAsphalt == 0 && asphaltSize > 1.0f) {
+        areaDoneFlagYellow = true;
+    } else {
+        completionSliderValues[static_cast<int>(WorkerColor::YELLOW)] =
+            GetBoolArrayCompletionPercentage(asphaltLayerDone);
+    }
+    if (IsGirderDone()) {
+        areaDoneFlagRed = true;
+    } else {
+        completionSliderValues[static_cast<int>(WorkerColor::RED)] = GetBoolArrayCompletionPercentage(girderLayerDone);
+    }
+    if (IsConcreteDone()) {
+        areaDoneFlagBlue = true;
+    } else {
+        completionSliderValues[static_cast<int>(WorkerColor::BLUE)] =
+            GetBoolArrayCompletionPercentage(concreteLayerDone);
+    }
+}
+
+float BridgeSegmentManager::GetBoolArrayCompletionPercentage(const std::vector<bool>& rows) {
+    const int length = static_cast<int>(rows.size());
+    if (length <= 1) {
+        return length == 1 && rows[0] ? 1.0f : 0.0f;
+    }
+    int lo = 0;
+    int hi = length - 1;
+    int mid = 0;
+    while (true) {
+        mid = (lo + hi) / 2;
+        if (!rows[mid] && (mid == 0 || rows[mid - 1])) {
+            break;
+        }
+        if (rows[mid]) {
+            if (mid >= hi) {
+                break;
+            }
+            lo = mid + 1;
+        } else {
+            if (lo >= mid) {
+                break;
+            }
+            hi = mid - 1;
+        }
+    }
+    return static_cast<float>(mid) / static_cast<float>(length - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Percentage, milestones, the frame
+
+float BridgeSegmentManager::GetPercentageDone() {
+    int cells = 0;
+    int done = 0;
+    for (const SegmentType& type : segmentTypes) {
+        for (const auto& lane : type.segments) {
+            cells += static_cast<int>(lane.size());
+            for (const SegmentData& segment : lane) {
+                done += segment.segmentDone ? 1 : 0;
+            }
+        }
+    }
+    const float percentage = (static_cast<float>(done) + asphaltSize) /
+                             static_cast<float>(cells + bridgeLength) * 100.0f;
+    Keys::SaveFloat(Keys::BridgeKey(Keys::PROGRESS_PERCENTAGE, BridgeName()), percentage);
+    return percentage;
 }
 
 float BridgeSegmentManager::GetPercentageDoneForBridge(const std::string& bridgeName) {
-    return BridgeSaveLoadManager::LoadFloat(
-        BridgeSaveLoadManager::BridgeKey(BridgeSaveLoadManager::PROGRESS_PERCENTAGE, bridgeName), 0.0f);
+    return Keys::LoadFloat(Keys::BridgeKey(Keys::PROGRESS_PERCENTAGE, bridgeName), 0.0f);
+}
+
+void BridgeSegmentManager::Update() {
+    if (segmentTypes.empty()) {
+        return;  // a scene without a bridge layout has nothing to measure or report
+    }
+    CalcFlags();
+    currentPercentage = GetPercentageDone();
+    if (areaDoneFlagRed && areaDoneFlagBlue && areaDoneFlagYellow) {
+        if (workerAreaParent) {
+            workerAreaParent->SetActive(false);
+        }
+        isBridgeDone = true;
+        if (percentageTrackingTarget == 100.0f) {
+            Log::Infof("construction of \"{}\" completed", BridgeName());
+            percentageTrackingTarget = 1000.0f;
+        }
+        return;
+    }
+    if (currentPercentage >= percentageTrackingTarget && percentageTrackingTarget < 100.0f) {
+        Log::Infof("construction of \"{}\" passed {}%", BridgeName(), percentageTrackingTarget);
+        percentageTrackingTarget = percentageTrackingTarget == 25.0f   ? 50.0f
+                                   : percentageTrackingTarget == 50.0f ? 75.0f
+                                                                       : 100.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walking height
+
+float BridgeSegmentManager::GetLayerPosYGirder(const glm::vec3& position) const {
+    const int lane = std::clamp(static_cast<int>(position.x + 0.5f), 0, std::max(bridgeWidth - 1, 0));
+    const int row = std::clamp(static_cast<int>(0.5f - position.z), 0, std::max(bridgeLength - 1, 0));
+    const SegmentData* segment = FindSegment(lane, row, WorkerColor::RED);
+    return segment && segment->segmentGO ? segment->segmentGO->Position().y + 1.0f : 1.0f;
+}
+
+float BridgeSegmentManager::GetLayerPosYConcrete(const glm::vec3& position) const {
+    const int lane = std::clamp(static_cast<int>(position.x + 0.5f), 0, std::max(bridgeWidth - 1, 0));
+    const int row = std::clamp(static_cast<int>(0.5f - position.z), 0, std::max(bridgeLength - 1, 0));
+    const SegmentData* segment = FindSegment(lane, row, WorkerColor::BLUE);
+    return segment && segment->segmentGO ? segment->segmentGO->Position().y + 1.0f : 1.0f;
 }
 
 }  // namespace bw

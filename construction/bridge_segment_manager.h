@@ -14,6 +14,7 @@
 // does not start: ValidateScene, run by the scene loader, throws SceneError naming the object
 // and the rule it broke.
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     std::vector<bool> concreteLayerDone;
     std::vector<GameObject*> separationSegments;
     float currentPercentage = 0.0f;
+    // The team sliders' values by WorkerColor: the fraction of leading complete rows of the
+    // team's layer, set by CalcFlags while the team's area is unfinished.
+    std::array<float, 3> completionSliderValues{0.0f, 0.0f, 0.0f};
     float percentageTrackingTarget = 25.0f;  // next milestone: 25, 50, 75, 100; 1000 when none
 
     // The segment manager of the running bridge scene, or null.
@@ -146,12 +150,17 @@ public:
     void OnDestroy() override;
 
 private:
-    // Discovery and restore of the first frame.
-    void DiscoverAndRestore();
+    // At creation: the grids from the object names, with the saved progress of every segment,
+    // so every component finds them from its first frame on whatever the order.
+    void DiscoverGrids();
+    // On the first frame: asphalt, visibility, flags, machines, percentage, merging, rows.
+    void Restore();
     // Finds the segmentsParent of every layer read from a scene path.
     void ResolveParents(const Scene& scene);
     void BuildGrid(const Segments& parent, SegmentType& type, const std::string& bridgeName);
-    const std::string& BridgeName() const;
+    const std::string& BridgeName() const;  // the suffix of this bridge's save keys
+    // The segment of the team's layer, found by layer name; null outside the grid.
+    const SegmentData* FindSegment(int x, int z, WorkerColor color) const;
     SegmentType* Girders();
     SegmentType* Concrete();
     const SegmentType* Girders() const;
@@ -162,7 +171,8 @@ private:
     bool SegmentClaimed(WorkerColor color, int x, int z) const;
     float Strength(int lastRow) const;
 
-    std::string sceneBridgeName;  // bridge name when no game manager is present
+    // The game manager's bridgeName in this scene (the scene's name when it has none).
+    std::string sceneBridgeName;
 };
 
 }  // namespace bw

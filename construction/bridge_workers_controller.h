@@ -88,6 +88,8 @@ private:
     bool DoneRowStep();
     void TurnToward(const glm::vec3& point);
 
+    // The RED and BLUE wake-up: the layer is the worker's team's.
+    void WakeUpToNextSegment();
     // Asks for the next segment of the team's layer; true (and the target set) when found.
     bool FindNextSegment();
     // After a selection found nothing: deactivated when the area is done, else Idle.

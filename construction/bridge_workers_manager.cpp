@@ -100,6 +100,11 @@ Routine BridgeWorkersManager::SpawnTeam(WorkerColor color) {
     const int count = SavedWorkerCount(BridgeGameManager::instance, color);
     for (int i = 0; i < count; ++i) {
         co_await WaitSeconds(1.0f);
+        // The segment manager may restore the area flags after this Start in the same first
+        // frame; a second later they are certain.
+        if (AreaDone(BridgeSegmentManager::instance, color)) {
+            co_return;
+        }
         CreateWorker(color, false);
     }
 }
@@ -212,7 +217,6 @@ void BridgeWorkersManager::Update() {
             if (const BridgeCanvasMain* canvas = BridgeCanvasMain::instance; canvas && canvas->breakTimePanel) {
                 canvas->breakTimePanel->SetActive(true);
             }
-            Log::Info("BridgeWorkersManager: lunch break");
         }
     }
 

@@ -1,7 +1,10 @@
 #include "game/register_game_components.h"
 
+#include "construction/bridge_machines_manager.h"
 #include "construction/bridge_segment_manager.h"
+#include "construction/bridge_workers_controller.h"
 #include "construction/bridge_workers_manager.h"
+#include "construction/bridge_workers_paths.h"
 #include "engine/component_registry.h"
 #include "engine/register_engine_components.h"
 #include "game/bridge_data_manager.h"
@@ -22,6 +25,9 @@ void RegisterGameComponents() {
     // Construction.
     ComponentRegistry::Register<BridgeSegmentManager>("BridgeSegmentManager");
     ComponentRegistry::Register<BridgeWorkersManager>("BridgeWorkersManager");
+    ComponentRegistry::Register<BridgeWorkersPaths>("BridgeWorkersPaths");
+    ComponentRegistry::Register<BridgeWorkersController>("BridgeWorkersController");
+    ComponentRegistry::Register<BridgeMachinesManager>("BridgeMachinesManager");
     // Interface.
     ComponentRegistry::Register<BridgeCanvasMain>("BridgeCanvasMain");
     ComponentRegistry::Register<ClickFeedback>("ClickFeedback");

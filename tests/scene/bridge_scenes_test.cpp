@@ -163,11 +163,12 @@ TEST_F(BridgeScene, LocationsCountAsCompletedFromTheirSavedPercentage) {
 }
 
 TEST_F(BridgeScene, AFinishedLocationPaysPassiveIncomeEverySecond) {
+    // The running bridge keeps saving its own percentage, so the finished location is another.
     Start(1);
     BridgeSaveLoadManager::SaveFloat(
-        BridgeSaveLoadManager::BridgeKey(BridgeSaveLoadManager::PROGRESS_PERCENTAGE, "Park Bridge"), 100.0f);
+        BridgeSaveLoadManager::BridgeKey(BridgeSaveLoadManager::PROGRESS_PERCENTAGE, "M_Bridge"), 100.0f);
     const BigNumber start = BridgeGameManager::instance->currency;
-    const BigNumber perSecond = BridgeDataManager::instance->passiveIncomeReward.at(0);
+    const BigNumber perSecond = BridgeDataManager::instance->passiveIncomeReward.at(1);
     ASSERT_GT(perSecond, BigNumber(0));
 
     Frames(600);  // ten seconds: nine or ten payments, as the frames fall against the second
@@ -177,7 +178,8 @@ TEST_F(BridgeScene, AFinishedLocationPaysPassiveIncomeEverySecond) {
         nine = nine + perSecond;
     }
     EXPECT_TRUE(earned == nine || earned == nine + perSecond) << earned.GetStringFull();
-    EXPECT_TRUE(BridgeCanvasMain::instance->IsLocationCompleted(0));
+    EXPECT_TRUE(BridgeCanvasMain::instance->IsLocationCompleted(1));
+    EXPECT_FALSE(BridgeCanvasMain::instance->IsLocationCompleted(0));
 }
 
 TEST_F(BridgeScene, OfflinePopupCreditsItsAmountAndTheFinanceManagerAddsHalf) {

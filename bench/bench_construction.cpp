@@ -1,0 +1,120 @@
+// The construction simulation's speed: one whole frame of Park Bridge with ten workers per
+// team at work (target <= 50 us), and a whole headless build by the scripted player, in
+// simulated seconds per wall-clock second (target >= 5,000), with the in-memory store and with
+// the SQLite store.
+//
+//   build/<dir>/bench_construction --benchmark_repetitions=5 --benchmark_report_aggregates_only
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "construction/bridge_segment_manager.h"
+#include "construction/bridge_workers_manager.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "game/auto_player.h"
+#include "game/bridge_game_manager.h"
+#include "game/register_game_components.h"
+#include "world/bridge_tutorial_manager.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+EngineOptions ParkBridgeOptions(bool memoryStore, const fs::path& dataDir) {
+    EngineOptions options;
+    options.mode = EngineMode::Headless;
+    options.seed = 5;
+    options.memoryStore = memoryStore;
+    options.dataDirectory = dataDir;
+    options.sceneList = fs::path(BW_SOURCE_DIR) / "scenes" / "scene_list.json";
+    options.startScene = 1;
+    return options;
+}
+
+fs::path TempDataDir(const char* name) {
+    const fs::path dir = fs::temp_directory_path() / (std::string("bw-bench-") + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+void BM_ParkBridgeFrameTenWorkersPerTeam(benchmark::State& state) {
+    RegisterGameComponents();
+    const fs::path dataDir = TempDataDir("frame");
+    Engine engine(ParkBridgeOptions(true, dataDir));
+    std::string error;
+    if (!engine.Init(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine.Frame();
+    // Tutorial over (the machines drive), no lunch break in the measured window.
+    BridgeTutorialManager::instance->isTutorialDone = true;
+    BridgeGameManager::instance->breakTime = 1.0e9f;
+    for (WorkerColor color : {WorkerColor::RED, WorkerColor::BLUE, WorkerColor::YELLOW}) {
+        for (int i = 0; i < 10; ++i) BridgeWorkersManager::instance->AddNewDigger(color);
+    }
+    // Walk in and spread over the front.
+    for (int frame = 0; frame < 60 * 10; ++frame) engine.Frame();
+
+    for (auto _ : state) {
+        engine.Frame();
+    }
+    state.counters["percent_done"] = BridgeSegmentManager::instance->currentPercentage;
+    state.counters["workers"] = static_cast<double>(BridgeWorkersManager::instance->workers.size());
+    engine.Shutdown();
+    fs::remove_all(dataDir);
+}
+BENCHMARK(BM_ParkBridgeFrameTenWorkersPerTeam)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void RunWholeBuild(benchmark::State& state, bool memoryStore) {
+    RegisterGameComponents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path dataDir = TempDataDir(memoryStore ? "build-memory" : "build-sqlite");
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        Engine engine(ParkBridgeOptions(memoryStore, dataDir));
+        std::string error;
+        if (!engine.Init(&error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        GameObject* playerObject = GameObject::Create("AutoPlayer");
+        DontDestroyOnLoad(playerObject);
+        AutoPlayer* player = playerObject->AddComponent<AutoPlayer>();
+        player->quitWhenDone = false;
+        player->progressInterval = 1.0e9f;
+        const double startGameTime = Time::timeAsDouble;
+        while (!player->bridgeDone && Time::timeAsDouble - startGameTime < 4.0 * 3600.0) {
+            engine.Frame();
+        }
+        const double gameSeconds = Time::timeAsDouble - startGameTime;
+        engine.Shutdown();
+        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        state.PauseTiming();
+        fs::remove_all(dataDir);
+        state.counters["game_seconds"] = gameSeconds;
+        state.counters["simulated_s_per_wall_s"] = gameSeconds / wallSeconds;
+        state.counters["bridge_done"] = player->bridgeDone ? 1.0 : 0.0;
+        state.ResumeTiming();
+    }
+}
+
+void BM_WholeParkBridgeBuildMemoryStore(benchmark::State& state) { RunWholeBuild(state, true); }
+void BM_WholeParkBridgeBuildSqliteStore(benchmark::State& state) { RunWholeBuild(state, false); }
+BENCHMARK(BM_WholeParkBridgeBuildMemoryStore)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeParkBridgeBuildSqliteStore)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,135 @@
+#include "game/auto_player.h"
+
+#include <optional>
+
+#include "construction/bridge_segment_manager.h"
+#include "engine/engine.h"
+#include "engine/field_visitor.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "game/bridge_game_manager.h"
+#include "game/bridge_player_actions.h"
+
+namespace bw {
+
+namespace {
+
+std::string Clock(float seconds) {
+    const int total = static_cast<int>(seconds);
+    return fmt::format("{:02}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
+}
+
+}  // namespace
+
+void AutoPlayer::Reflect(FieldVisitor& visitor) {
+    visitor.Field("decisionInterval", decisionInterval);
+    visitor.Field("tapInterval", tapInterval);
+    visitor.Field("progressInterval", progressInterval);
+    visitor.Field("quitWhenDone", quitWhenDone);
+    visitor.Field("bridgesToBuild", bridgesToBuild);
+}
+
+bool AutoPlayer::BuyCheapest() {
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    if (!game) return false;
+    std::optional<BridgePlayerActions::Choice> cheapest;
+    BigNumber lowest;
+    for (const BridgePlayerActions::Choice& choice : BridgePlayerActions::AllUpgrades()) {
+        if (!BridgePlayerActions::CanBuy(choice.upgrade, choice.color)) continue;
+        const BigNumber cost = BridgePlayerActions::Cost(choice.upgrade, choice.color);
+        if (!cheapest || cost < lowest) {
+            cheapest = choice;
+            lowest = cost;
+        }
+    }
+    if (!cheapest || !BridgePlayerActions::Buy(cheapest->upgrade, cheapest->color)) return false;
+    ++purchasesMade;
+    return true;
+}
+
+void AutoPlayer::PrintProgress() const {
+    const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    if (!segments || !game) return;
+    Log::Infof("autoplay: {:5.1f}% balance {} game time {} purchases {}", segments->currentPercentage,
+               game->currency.GetString(), Clock(playSeconds), purchasesMade);
+}
+
+void AutoPlayer::PrintSummary() const {
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    Log::Infof("autoplay: {} built in {} of game time ({:.0f} s), {} purchases, {} lunch-break taps, "
+               "longest wait with nothing to buy {:.0f} s (until {})",
+               game ? game->bridgeName : std::string("bridge"), Clock(bridgeDoneSeconds), bridgeDoneSeconds,
+               purchasesMade, lunchBreakTaps, longestWaitSeconds, Clock(longestWaitEnd));
+}
+
+void AutoPlayer::OnBridgeDone() {
+    bridgeDone = true;
+    bridgeDoneSeconds = playSeconds;
+    totalSeconds += playSeconds;
+    ++bridgesBuilt;
+    PrintProgress();
+    PrintSummary();
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    const bool another = bridgesBuilt < bridgesToBuild && game && game->nextBridgeSceneIndex > game->levelIndex;
+    if (another) {
+        waitingForNextBridge = true;
+        BridgeGameManager::instance->GoToNextBridge();
+        return;
+    }
+    if (bridgesToBuild > 1) {
+        Log::Infof("autoplay: {} bridges built in {} of game time ({:.0f} s)", bridgesBuilt, Clock(totalSeconds),
+                   totalSeconds);
+    }
+    if (quitWhenDone && Engine::Current()) Engine::Current()->RequestQuit();
+}
+
+void AutoPlayer::StartNextBridge() {
+    waitingForNextBridge = false;
+    bridgeDone = false;
+    purchasesMade = 0;
+    lunchBreakTaps = 0;
+    playSeconds = 0.0f;
+    waitSeconds = 0.0f;
+    longestWaitSeconds = 0.0f;
+    longestWaitEnd = 0.0f;
+    nextDecision = 0.0f;
+    nextTap = 0.0f;
+    nextProgress = 0.0f;
+}
+
+void AutoPlayer::Update() {
+    const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    if (!segments || !BridgeGameManager::instance) return;
+    if (waitingForNextBridge && !segments->isBridgeDone) StartNextBridge();
+    if (bridgeDone) return;
+    playSeconds += Time::deltaTime;
+
+    if (segments->isBridgeDone) {
+        OnBridgeDone();
+        return;
+    }
+
+    if (playSeconds >= nextTap) {
+        nextTap = playSeconds + tapInterval;
+        if (BridgePlayerActions::TapLunchBreak()) ++lunchBreakTaps;
+    }
+
+    if (playSeconds >= nextDecision) {
+        nextDecision = playSeconds + decisionInterval;
+        while (BuyCheapest()) waitSeconds = 0.0f;
+    }
+    // Every stretch without a purchase counts, also once everything is bought.
+    waitSeconds += Time::deltaTime;
+    if (waitSeconds > longestWaitSeconds) {
+        longestWaitSeconds = waitSeconds;
+        longestWaitEnd = playSeconds;
+    }
+
+    if (playSeconds >= nextProgress) {
+        nextProgress = playSeconds + progressInterval;
+        PrintProgress();
+    }
+}
+
+}  // namespace bw

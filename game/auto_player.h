@@ -1,0 +1,59 @@
+#pragma once
+// AutoPlayer: a simple scripted player for headless runs (--autoplay). Every half second of
+// game time it buys the cheapest upgrade it can afford, as many as it can afford; during a
+// lunch break it taps the sandwich away. It prints a one-line progress now and then and a
+// summary when the bridge is done; with bridgesToBuild > 1 it then moves on to the next bridge
+// (the balance carries over, as for a player), and after the last one (when quitWhenDone) asks
+// the engine to stop.
+//
+//   GameObject* player = GameObject::Create("AutoPlayer");
+//   DontDestroyOnLoad(player);
+//   player->AddComponent<AutoPlayer>();
+
+#include "engine/component.h"
+
+namespace bw {
+
+class AutoPlayer : public Component {
+public:
+    // ---- set by whoever adds it ----
+    float decisionInterval = 0.5f;   // game seconds between two looks at the upgrades
+    float tapInterval = 0.15f;       // game seconds between two taps on the sandwich
+    float progressInterval = 60.0f;  // game seconds between two progress lines
+    bool quitWhenDone = true;
+    int bridgesToBuild = 1;          // bridges built one after the other, from the first scene
+
+    // ---- kept (per bridge; bridgesBuilt and totalSeconds over the run) ----
+    int bridgesBuilt = 0;
+    float totalSeconds = 0.0f;
+    int purchasesMade = 0;
+    int lunchBreakTaps = 0;
+    float playSeconds = 0.0f;          // game time on bridge scenes in this run
+    float waitSeconds = 0.0f;          // current stretch without a purchase
+    float longestWaitSeconds = 0.0f;   // the longest such stretch
+    float longestWaitEnd = 0.0f;       // playSeconds when it ended (or now, while it lasts)
+    bool bridgeDone = false;
+    float bridgeDoneSeconds = 0.0f;    // playSeconds when the bridge was done
+
+    // Buys the cheapest affordable upgrade; false when nothing is affordable.
+    bool BuyCheapest();
+    // The progress line: percentage, balance, game time, purchases.
+    void PrintProgress() const;
+    void PrintSummary() const;
+
+    // ---- lifecycle ----
+    const char* TypeName() const override { return "AutoPlayer"; }
+    void Reflect(FieldVisitor& visitor) override;
+    void Update() override;
+
+private:
+    void OnBridgeDone();
+    void StartNextBridge();
+
+    bool waitingForNextBridge = false;
+    float nextDecision = 0.0f;
+    float nextTap = 0.0f;
+    float nextProgress = 0.0f;
+};
+
+}  // namespace bw

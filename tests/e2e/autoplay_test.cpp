@@ -1,0 +1,183 @@
+// A whole bridge built by the scripted player: the game binary builds Park Bridge from a fresh
+// store to the end within the tuned time, and a run stopped half-way comes back exactly as it
+// was left, with the workers at work at once.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <gtest/gtest.h>
+
+#include "construction/bridge_machines_manager.h"
+#include "construction/bridge_segment_manager.h"
+#include "construction/bridge_workers_controller.h"
+#include "construction/bridge_workers_manager.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "game/auto_player.h"
+#include "game/bridge_game_manager.h"
+#include "game/register_game_components.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+RunResult RunApp(const std::string& arguments) {
+    const std::string command = std::string(BW_APP_BINARY) + " " + arguments + " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+class Autoplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = fs::temp_directory_path() / ("bw-autoplay-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dataDir);
+        RegisterGameComponents();
+    }
+    void TearDown() override { fs::remove_all(dataDir); }
+
+    EngineOptions Options() const {
+        EngineOptions options;
+        options.mode = EngineMode::Headless;
+        options.seed = 11;
+        options.dataDirectory = dataDir;
+        options.sceneList = fs::path(BW_SOURCE_DIR) / "scenes" / "scene_list.json";
+        options.startScene = 1;
+        return options;
+    }
+
+    fs::path dataDir;
+};
+
+TEST_F(Autoplay, TheScriptedPlayerBuildsParkBridgeFromAFreshStoreWithinTheTunedTime) {
+    const RunResult run = RunApp("--headless --autoplay --seed 3 --seconds 7200 --data-dir " + dataDir.string());
+    ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+
+    const std::regex summary(R"(autoplay: Park Bridge built in \d\d:\d\d:\d\d of game time \((\d+) s\), (\d+) purchases,.*)"
+                             R"(longest wait with nothing to buy (\d+) s)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.output, match, summary)) << run.output.substr(0, 2000);
+    const int seconds = std::stoi(match[1]);
+    EXPECT_GE(seconds, 30 * 60);
+    EXPECT_LE(seconds, 60 * 60);
+    EXPECT_GT(std::stoi(match[2]), 20);
+    EXPECT_LE(std::stoi(match[3]), 180);
+    // The progress line: percentage, balance, game time.
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(autoplay: +\d+\.\d% balance \S+ game time \d\d:\d\d:\d\d)")));
+}
+
+// What a restart must bring back.
+struct BridgeSnapshot {
+    std::vector<float> sizes;  // every girder, then every concrete segment
+    std::vector<bool> done;
+    float asphaltSize = 0.0f;
+    glm::vec3 concreteMachine{0.0f};
+    glm::vec3 asphaltMachine{0.0f};
+    bool concreteMachineShown = false;
+    bool asphaltMachineShown = false;
+
+    static BridgeSnapshot Take() {
+        BridgeSnapshot snapshot;
+        const BridgeSegmentManager& segments = *BridgeSegmentManager::instance;
+        for (const SegmentType& type : segments.segmentTypes) {
+            for (const auto& lane : type.segments) {
+                for (const SegmentData& cell : lane) {
+                    snapshot.sizes.push_back(cell.segmentSize);
+                    snapshot.done.push_back(cell.segmentDone);
+                }
+            }
+        }
+        snapshot.asphaltSize = segments.asphaltSize;
+        const BridgeMachinesManager& machines = *BridgeMachinesManager::instance;
+        snapshot.concreteMachine = machines.ConcreteMachine()->Position();
+        snapshot.asphaltMachine = machines.AsphaltMachine()->Position();
+        snapshot.concreteMachineShown = machines.ConcreteMachine()->activeSelf();
+        snapshot.asphaltMachineShown = machines.AsphaltMachine()->activeSelf();
+        return snapshot;
+    }
+};
+
+TEST_F(Autoplay, ARestartHalfWayRestoresTheBridgeExactlyAndTheWorkersAreAtWorkAtOnce) {
+    BridgeSnapshot before;
+    int workerLevels[3] = {0, 0, 0};
+    {
+        Engine engine(Options());
+        std::string error;
+        ASSERT_TRUE(engine.Init(&error)) << error;
+        GameObject* playerObject = GameObject::Create("AutoPlayer");
+        DontDestroyOnLoad(playerObject);
+        playerObject->AddComponent<AutoPlayer>()->quitWhenDone = false;
+
+        // Half-way: every team at work, the asphalt a few rows along.
+        const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+        for (int frame = 0; frame < 60 * 60 * 60 && (segments->currentPercentage < 40.0f || segments->asphaltSize < 3.0f);
+             ++frame) {
+            engine.Frame();
+        }
+        ASSERT_GE(segments->asphaltSize, 3.0f);
+        ASSERT_LT(segments->currentPercentage, 90.0f);
+        before = BridgeSnapshot::Take();
+        const BridgeGameManager& game = *BridgeGameManager::instance;
+        workerLevels[0] = game.workerLevelWorkerNumberRed;
+        workerLevels[1] = game.workerLevelWorkerNumberBlue;
+        workerLevels[2] = game.workerLevelWorkerNumberYellow;
+        engine.Shutdown();
+    }
+
+    Engine engine(Options());
+    std::string error;
+    ASSERT_TRUE(engine.Init(&error)) << error;
+    engine.Frame();  // the first frame restores
+    const BridgeSnapshot after = BridgeSnapshot::Take();
+    EXPECT_EQ(after.sizes, before.sizes);
+    EXPECT_EQ(after.done, before.done);
+    EXPECT_EQ(after.asphaltSize, before.asphaltSize);
+    EXPECT_EQ(after.concreteMachine, before.concreteMachine);
+    EXPECT_EQ(after.asphaltMachine, before.asphaltMachine);
+    EXPECT_EQ(after.concreteMachineShown, before.concreteMachineShown);
+    EXPECT_EQ(after.asphaltMachineShown, before.asphaltMachineShown);
+
+    // The saved team sizes arrive one a second; each worker appears at work, not on its paths.
+    const int most = std::max({workerLevels[0], workerLevels[1], workerLevels[2]});
+    for (int frame = 0; frame < (most + 1) * 60; ++frame) engine.Frame();
+    int counts[3] = {0, 0, 0};
+    for (const BridgeWorkersController* worker : BridgeWorkersManager::instance->workers) {
+        ++counts[static_cast<int>(worker->workerColor)];
+        SCOPED_TRACE(WorkerColorName(worker->workerColor));
+        EXPECT_TRUE(worker->isTeleported);
+        EXPECT_NE(worker->workerState, WorkerState::Spawned);
+        EXPECT_NE(worker->workerState, WorkerState::WalkToSegment);
+    }
+    // A team whose area is already done spawns nobody.
+    const BridgeSegmentManager& segments = *BridgeSegmentManager::instance;
+    const bool done[] = {segments.areaDoneFlagRed, segments.areaDoneFlagBlue, segments.areaDoneFlagYellow};
+    ASSERT_FALSE(done[2]);
+    for (int team = 0; team < 3; ++team) EXPECT_EQ(counts[team], done[team] ? 0 : workerLevels[team]) << team;
+    EXPECT_GT(counts[1] + counts[2], 0);
+    engine.Shutdown();
+}
+
+}  // namespace
+}  // namespace bw
