@@ -8,7 +8,6 @@
 // Rows follow each other toward lower world x, so "left" (-1, 0, 0) points toward the unbuilt
 // end; the machines move along x only.
 
-#include <array>
 #include <string>
 #include <vector>
 

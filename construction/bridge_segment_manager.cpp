@@ -183,12 +183,6 @@ std::vector<SegmentType> TypesFromJson(const nlohmann::json& in) {
     return types;
 }
 
-// Scenes with a segment manager are checked before they go live.
-[[maybe_unused]] const bool kValidatorAdded = [] {
-    SceneLoader::AddValidator(&BridgeSegmentManager::ValidateScene);
-    return true;
-}();
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

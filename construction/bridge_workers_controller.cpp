@@ -287,6 +287,20 @@ void BridgeWorkersController::UpdateAsphalt() {
                     machines->TurnParticlesOnAsphalt(false);
                     return;
                 }
+                if (!targetSegmentDataAsphalt) {
+                    // The row nine ahead was ready but the asphalt front's own row was not, so
+                    // the hit found no spot to walk to. Look again instead of waiting for an
+                    // arrival that cannot come; with still no spot, wait for the next wake-up.
+                    targetSegmentDataAsphalt =
+                        segments ? segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt).second : nullptr;
+                    if (!targetSegmentDataAsphalt) {
+                        if (machines) {
+                            machines->TurnParticlesOnAsphalt(false);
+                        }
+                        SetWorkerState(WorkerState::Idle);
+                        return;
+                    }
+                }
                 if (DoneRowStep()) {
                     SetWorkerState(WorkerState::Build);
                 }

@@ -1,6 +1,9 @@
 #include "game/auto_player.h"
 
 #include <optional>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "construction/bridge_segment_manager.h"
 #include "engine/engine.h"
@@ -74,6 +77,7 @@ void AutoPlayer::OnBridgeDone() {
     const bool another = bridgesBuilt < bridgesToBuild && game && game->nextBridgeSceneIndex > game->levelIndex;
     if (another) {
         waitingForNextBridge = true;
+        finishedBridge = BridgeSegmentManager::instance;
         BridgeGameManager::instance->GoToNextBridge();
         return;
     }
@@ -101,7 +105,7 @@ void AutoPlayer::StartNextBridge() {
 void AutoPlayer::Update() {
     const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
     if (!segments || !BridgeGameManager::instance) return;
-    if (waitingForNextBridge && !segments->isBridgeDone) StartNextBridge();
+    if (waitingForNextBridge && segments != finishedBridge) StartNextBridge();
     if (bridgeDone) return;
     playSeconds += Time::deltaTime;
 

@@ -51,6 +51,7 @@ private:
     void StartNextBridge();
 
     bool waitingForNextBridge = false;
+    const void* finishedBridge = nullptr;  // the segment manager of the bridge just finished
     float nextDecision = 0.0f;
     float nextTap = 0.0f;
     float nextProgress = 0.0f;

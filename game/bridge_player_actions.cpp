@@ -223,8 +223,8 @@ bool BridgePlayerActions::TapLunchBreak() {
     GameObject* panel = BreakTimePanel();
     BridgeGameManager* game = BridgeGameManager::instance;
     const BridgeDataManager* data = BridgeDataManager::instance;
+    SandwichLeft();  // notices a break that has just started: it begins with a whole sandwich
     if (!panel || !panel->activeInHierarchy() || !game || !data) return false;
-    SandwichLeft();  // a break that has just started begins with a whole sandwich
 
     const BigNumber perSegment = data->GetMoneyPerSegmentReward();
     const BigNumber amount = perSegment * 2.0f;

@@ -7,6 +7,7 @@
 #include "construction/bridge_workers_paths.h"
 #include "engine/component_registry.h"
 #include "engine/register_engine_components.h"
+#include "engine/scene_loader.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
@@ -28,6 +29,12 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BridgeWorkersPaths>("BridgeWorkersPaths");
     ComponentRegistry::Register<BridgeWorkersController>("BridgeWorkersController");
     ComponentRegistry::Register<BridgeMachinesManager>("BridgeMachinesManager");
+    // A bridge whose segment names or grid break the layout rules does not start.
+    static const bool layoutCheckAdded = [] {
+        SceneLoader::AddValidator(&BridgeSegmentManager::ValidateScene);
+        return true;
+    }();
+    (void)layoutCheckAdded;
     // Interface.
     ComponentRegistry::Register<BridgeCanvasMain>("BridgeCanvasMain");
     ComponentRegistry::Register<ClickFeedback>("ClickFeedback");

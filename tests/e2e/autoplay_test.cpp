@@ -7,7 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,17 +76,27 @@ TEST_F(Autoplay, TheScriptedPlayerBuildsParkBridgeFromAFreshStoreWithinTheTunedT
     const RunResult run = RunApp("--headless --autoplay --seed 3 --seconds 7200 --data-dir " + dataDir.string());
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
 
-    const std::regex summary(R"(autoplay: Park Bridge built in \d\d:\d\d:\d\d of game time \((\d+) s\), (\d+) purchases,.*)"
-                             R"(longest wait with nothing to buy (\d+) s)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(run.output, match, summary)) << run.output.substr(0, 2000);
-    const int seconds = std::stoi(match[1]);
+    // "autoplay: Park Bridge built in 00:39:10 of game time (2351 s), 62 purchases, ...,
+    //  longest wait with nothing to buy 157 s (until 00:31:59)"
+    const size_t at = run.output.find("autoplay: Park Bridge built in ");
+    ASSERT_NE(at, std::string::npos) << run.output.substr(0, 2000);
+    const std::string summary = run.output.substr(at, run.output.find('\n', at) - at);
+    int seconds = 0;
+    int purchases = 0;
+    ASSERT_EQ(std::sscanf(summary.c_str(), "autoplay: Park Bridge built in %*d:%*d:%*d of game time (%d s), %d purchases",
+                          &seconds, &purchases),
+              2)
+        << summary;
+    const size_t waitAt = summary.find("longest wait with nothing to buy ");
+    ASSERT_NE(waitAt, std::string::npos) << summary;
+    const int longestWait = std::atoi(summary.c_str() + waitAt + std::strlen("longest wait with nothing to buy "));
     EXPECT_GE(seconds, 30 * 60);
     EXPECT_LE(seconds, 60 * 60);
-    EXPECT_GT(std::stoi(match[2]), 20);
-    EXPECT_LE(std::stoi(match[3]), 180);
+    EXPECT_GT(purchases, 20);
+    EXPECT_LE(longestWait, 180);
     // The progress line: percentage, balance, game time.
-    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(autoplay: +\d+\.\d% balance \S+ game time \d\d:\d\d:\d\d)")));
+    EXPECT_NE(run.output.find("% balance "), std::string::npos);
+    EXPECT_NE(run.output.find(" game time 00:30:00 purchases "), std::string::npos);
 }
 
 // What a restart must bring back.

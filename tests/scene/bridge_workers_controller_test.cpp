@@ -246,6 +246,22 @@ TEST_F(WorkerController, AYellowWorkerLaysAsphaltOnlyWhileTheRowNineAheadIsFinis
     ASSERT_TRUE(RunUntil([&] { return segments().asphaltSize > laid; }, 5.0f));
 }
 
+TEST_F(WorkerController, AYellowWorkerWhoseHitFoundNoSpotLooksAgainInsteadOfStandingStill) {
+    StartWith(0, 0, 1);
+    BridgeWorkersController& yellow = First(WorkerColor::YELLOW);
+    ASSERT_TRUE(RunUntilState(yellow, WorkerState::Idle, 10.0f));
+    FinishRows(kLength, true);
+    workers().OnSomeSegmentDone();
+    ASSERT_EQ(yellow.workerState, WorkerState::Build);
+    ASSERT_TRUE(RunUntil([&] { return !yellow.buildFlag; }, 2.0f)) << "its first hit landed";
+
+    // As when the row nine ahead is finished before the asphalt front's own row: the hit was
+    // allowed but gave no spot to walk to.
+    yellow.targetSegmentDataAsphalt = nullptr;
+    const float laid = segments().asphaltSize;
+    ASSERT_TRUE(RunUntil([&] { return segments().asphaltSize > laid; }, 5.0f)) << "it must not stand still for ever";
+}
+
 TEST_F(WorkerController, AYellowWorkerStopsWhileTheMachinesAreCloseUnlessTheConcreteIsDone) {
     StartWith(0, 0, 1);
     BridgeWorkersController& yellow = First(WorkerColor::YELLOW);

@@ -61,6 +61,7 @@ protected:
 
     // Marks a girder (and optionally the concrete on it) done without paying.
     void FinishRows(int rows, bool concreteToo) {
+        ASSERT_LE(rows, kLength);
         for (int z = 0; z < rows; ++z) {
             for (int x = 0; x < kWidth; ++x) {
                 Girder(x, z).segmentDone = true;
