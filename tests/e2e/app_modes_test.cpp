@@ -12,29 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/run_app.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult RunApp(const std::string& arguments) {
-    const std::string command = std::string(BW_APP_BINARY) + " " + arguments + " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, read);
-    }
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
+using bw::testing::RunApp;
 
 class AppModes : public ::testing::Test {
 protected:
@@ -52,7 +36,7 @@ protected:
 };
 
 TEST_F(AppModes, HeadlessRunsFiveSecondsOfGameTimeAndExitsCleanly) {
-    const RunResult run = RunApp("--headless --seconds 5 --seed 7 " + DataArg());
+    const auto run = RunApp("--headless --seconds 5 --seed 7 " + DataArg());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("ran 300 frames, 5.00 s of game time"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("bridgewright stopped"), std::string::npos) << run.output;
@@ -62,7 +46,7 @@ TEST_F(AppModes, HeadlessRunsFiveSecondsOfGameTimeAndExitsCleanly) {
 }
 
 TEST_F(AppModes, TimeScaleRunsMoreGameTimePerFrame) {
-    const RunResult run = RunApp("--headless --frames 60 --speed 2 " + DataArg());
+    const auto run = RunApp("--headless --frames 60 --speed 2 " + DataArg());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("ran 60 frames, 2.00 s of game time"), std::string::npos) << run.output;
 }
@@ -70,7 +54,7 @@ TEST_F(AppModes, TimeScaleRunsMoreGameTimePerFrame) {
 TEST_F(AppModes, ScreenshotWritesAPngWithNoDisplay) {
     fs::create_directories(dataDir);
     const fs::path shot = dataDir / "shot.png";
-    const RunResult run = RunApp("--screenshot " + shot.string() + " --at 0.5 " + DataArg());
+    const auto run = RunApp("--screenshot " + shot.string() + " --at 0.5 " + DataArg());
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_TRUE(fs::exists(shot)) << run.output;
 
@@ -88,14 +72,14 @@ TEST_F(AppModes, ScreenshotWritesAPngWithNoDisplay) {
 }
 
 TEST_F(AppModes, BadArgumentsAndBadScenesFailWithAMessage) {
-    const RunResult badOption = RunApp("--headless --frames -3 " + DataArg());
+    const auto badOption = RunApp("--headless --frames -3 " + DataArg());
     EXPECT_NE(badOption.status, 0);
     EXPECT_NE(badOption.output.find("--frames"), std::string::npos) << badOption.output;
 
     fs::create_directories(dataDir);
     std::ofstream(dataDir / "list.json") << R"({"scenes": ["broken.json"]})";
     std::ofstream(dataDir / "broken.json") << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})";
-    const RunResult badScene = RunApp("--headless --frames 1 --scene-list " + (dataDir / "list.json").string() +
+    const auto badScene = RunApp("--headless --frames 1 --scene-list " + (dataDir / "list.json").string() +
                                       " " + DataArg());
     EXPECT_EQ(badScene.status, 1) << badScene.output;
     EXPECT_NE(badScene.output.find("broken.json"), std::string::npos) << badScene.output;
@@ -103,10 +87,10 @@ TEST_F(AppModes, BadArgumentsAndBadScenesFailWithAMessage) {
 }
 
 TEST_F(AppModes, VersionAndHelp) {
-    const RunResult version = RunApp("--version");
+    const auto version = RunApp("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.output.find(BW_VERSION), std::string::npos) << version.output;
-    const RunResult help = RunApp("--help");
+    const auto help = RunApp("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--headless", "--seconds", "--frames", "--speed", "--seed", "--data-dir", "--scene",
                                "--screenshot", "--at"}) {

@@ -15,6 +15,7 @@
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
+#include "tests/support/run_app.h"
 #include "construction/bridge_machines_manager.h"
 #include "construction/bridge_segment_manager.h"
 #include "construction/bridge_workers_controller.h"
@@ -31,23 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult RunApp(const std::string& arguments) {
-    const std::string command = std::string(BW_APP_BINARY) + " " + arguments + " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
+using bw::testing::RunApp;
 
 class Autoplay : public ::testing::Test {
 protected:
@@ -73,7 +58,7 @@ protected:
 };
 
 TEST_F(Autoplay, TheScriptedPlayerBuildsParkBridgeFromAFreshStoreWithinTheTunedTime) {
-    const RunResult run = RunApp("--headless --autoplay --seed 3 --seconds 7200 --data-dir " + dataDir.string());
+    const auto run = RunApp("--headless --autoplay --seed 3 --seconds 7200 --data-dir " + dataDir.string());
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
 
     // "autoplay: Park Bridge built in 00:39:10 of game time (2351 s), 62 purchases, ...,

@@ -1,3 +1,4 @@
+#include "tests/support/scoped_environment.h"
 #include "engine/window.h"
 
 #include <cstdlib>
@@ -16,6 +17,8 @@
 namespace bw {
 
 namespace {
+
+using testing::ScopedEnvironment;
 
 std::unique_ptr<Window> MakeOffscreen(int width = 540, int height = 960, std::string* error = nullptr) {
     WindowOptions options;
@@ -82,32 +85,6 @@ void PushKey(Uint32 type, SDL_Scancode scancode) {
 }
 
 // Sets environment variables (null: unset) for one scope and puts the old values back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (auto [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            if (value) {
-                setenv(name, value, 1);
-            } else {
-                unsetenv(name);
-            }
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
 
 }  // namespace
 

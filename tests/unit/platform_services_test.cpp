@@ -1,3 +1,4 @@
+#include "tests/support/scoped_environment.h"
 #include "engine/platform_services.h"
 
 #include <unistd.h>
@@ -18,33 +19,9 @@ namespace bw {
 
 namespace {
 
-// Sets environment variables for one scope and puts the old values back afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (auto [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            if (value) {
-                setenv(name, value, 1);
-            } else {
-                unsetenv(name);
-            }
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
+using testing::ScopedEnvironment;
 
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
+// Sets environment variables for one scope and puts the old values back afterwards.
 
 }  // namespace
 
