@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "tests/support/temp_directory.h"
 #include "engine/log.h"
 #include "engine/sqlite_preference_store.h"
 
@@ -15,20 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDirectory {
+class TempDirectory : public bw::testing::TempDirectory {
 public:
-    TempDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "bw-bench-prefs-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempDirectory() : bw::testing::TempDirectory("bw-bench-prefs") {}
 };
 
 // A store the size of a played game: a few hundred per-segment keys besides the globals.

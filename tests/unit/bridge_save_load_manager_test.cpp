@@ -1,3 +1,4 @@
+#include "tests/support/temp_directory.h"
 #include "core/bridge_save_load_manager.h"
 
 #include <chrono>
@@ -31,20 +32,9 @@ protected:
     MemoryPreferenceStore store_;
 };
 
-class TempDirectory {
+class TempDirectory : public testing::TempDirectory {
 public:
-    TempDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "bw-save-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempDirectory() : testing::TempDirectory("bw-save") {}
 };
 
 struct DefaultCase {

@@ -1,3 +1,4 @@
+#include "tests/support/temp_directory.h"
 #include "engine/preference_store.h"
 
 #include <cmath>
@@ -27,20 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDirectory {
+class TempDirectory : public testing::TempDirectory {
 public:
-    TempDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "bw-prefs-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempDirectory() : testing::TempDirectory("bw-prefs") {}
 };
 
 std::string ReadFile(const fs::path& file) {
@@ -325,13 +315,13 @@ void ExpectOneWholeFlush(const SqlitePreferenceStore& store, int32_t number) {
 
 TEST_F(PreferenceStoreTest, AKillAtAnyMomentLeavesTheLastCompletedFlush) {
     const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
 
     int32_t previous = 0;
     for (int round = 0; round < 12; ++round) {
-        SCOPED_TRACE(testing::Message() << "round " << round);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const pid_t child = fork();
