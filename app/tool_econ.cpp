@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
             bw::SceneManager::LoadSceneList(sceneList);
             const std::vector<std::string>& scenes = bw::SceneManager::SceneList();
             if (scene >= static_cast<int>(scenes.size())) {
-                fmt::print(stderr, "{}: no scene {} (the list has {})\n", sceneList, scene, scenes.size());
+                fmt::print(stderr, "{}: no scene {} (the list has scenes 0 to {})\n", sceneList, scene,
+                           scenes.size() - 1);
                 return 1;
             }
             file = scenes[scene];
