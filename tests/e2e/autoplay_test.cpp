@@ -57,31 +57,63 @@ protected:
     fs::path dataDir;
 };
 
+// One bridge's summary line: "autoplay: Park Bridge built in 00:39:10 of game time (2351 s),
+// 62 purchases, ..., longest wait with nothing to buy 157 s (until 00:31:59)".
+struct BridgeSummary {
+    int seconds = -1;
+    int purchases = -1;
+    int longestWait = -1;
+};
+
+BridgeSummary ReadSummary(const std::string& output, const std::string& bridge) {
+    BridgeSummary summary;
+    const std::string lead = "autoplay: " + bridge + " built in ";
+    const size_t at = output.find(lead);
+    if (at == std::string::npos) return summary;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    std::sscanf(line.c_str() + lead.size(), "%*d:%*d:%*d of game time (%d s), %d purchases", &summary.seconds,
+                &summary.purchases);
+    const char* waitLead = "longest wait with nothing to buy ";
+    const size_t waitAt = line.find(waitLead);
+    if (waitAt != std::string::npos) summary.longestWait = std::atoi(line.c_str() + waitAt + std::strlen(waitLead));
+    return summary;
+}
+
 TEST_F(Autoplay, TheScriptedPlayerBuildsParkBridgeFromAFreshStoreWithinTheTunedTime) {
     const auto run = RunApp("--headless --autoplay --seed 3 --seconds 7200 --data-dir " + dataDir.string());
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
 
-    // "autoplay: Park Bridge built in 00:39:10 of game time (2351 s), 62 purchases, ...,
-    //  longest wait with nothing to buy 157 s (until 00:31:59)"
-    const size_t at = run.output.find("autoplay: Park Bridge built in ");
-    ASSERT_NE(at, std::string::npos) << run.output.substr(0, 2000);
-    const std::string summary = run.output.substr(at, run.output.find('\n', at) - at);
-    int seconds = 0;
-    int purchases = 0;
-    ASSERT_EQ(std::sscanf(summary.c_str(), "autoplay: Park Bridge built in %*d:%*d:%*d of game time (%d s), %d purchases",
-                          &seconds, &purchases),
-              2)
-        << summary;
-    const size_t waitAt = summary.find("longest wait with nothing to buy ");
-    ASSERT_NE(waitAt, std::string::npos) << summary;
-    const int longestWait = std::atoi(summary.c_str() + waitAt + std::strlen("longest wait with nothing to buy "));
-    EXPECT_GE(seconds, 30 * 60);
-    EXPECT_LE(seconds, 60 * 60);
-    EXPECT_GT(purchases, 20);
-    EXPECT_LE(longestWait, 180);
+    const BridgeSummary park = ReadSummary(run.output, "Park Bridge");
+    ASSERT_GT(park.seconds, 0) << run.output.substr(0, 2000);
+    EXPECT_GE(park.seconds, 30 * 60);
+    EXPECT_LE(park.seconds, 60 * 60);
+    EXPECT_GT(park.purchases, 20);
+    EXPECT_LE(park.longestWait, 180);
     // The progress line: percentage, balance, game time.
     EXPECT_NE(run.output.find("% balance "), std::string::npos);
     EXPECT_NE(run.output.find(" game time 00:30:00 purchases "), std::string::npos);
+}
+
+// The tuning targets of the economy: each bridge takes 1.5 to 2.5 times the one before, and a
+// greedy player never goes more than three minutes without something to buy.
+TEST_F(Autoplay, EachLaterBridgeTakesOneAndAHalfToTwoAndAHalfTimesTheOneBefore) {
+    const auto run = RunApp("--headless --autoplay --autoplay-bridges 3 --seed 1 --data-dir " + dataDir.string());
+    ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+
+    const char* bridges[] = {"Park Bridge", "M_Bridge", "Harbour Bridge"};
+    BridgeSummary previous;
+    for (const char* bridge : bridges) {
+        SCOPED_TRACE(bridge);
+        const BridgeSummary summary = ReadSummary(run.output, bridge);
+        ASSERT_GT(summary.seconds, 0);
+        EXPECT_LE(summary.longestWait, 180);
+        if (previous.seconds > 0) {
+            const double ratio = static_cast<double>(summary.seconds) / previous.seconds;
+            EXPECT_GE(ratio, 1.5);
+            EXPECT_LE(ratio, 2.5);
+        }
+        previous = summary;
+    }
 }
 
 // What a restart must bring back.
