@@ -135,6 +135,11 @@ bool Engine::OpenWindow(std::string* error) {
     // Material ids scene files use: 0 matte, 1 water, 2 metal.
     renderer->SetMaterial(1, RenderMaterial{0.45f, 48.0f});
     renderer->SetMaterial(2, RenderMaterial{0.25f, 24.0f});
+    // Built once: the window reports the life cycle through these every frame.
+    platformEvents.onPaused = [this] { OnPaused(); };
+    platformEvents.onResumed = [this] { OnResumed(); };
+    platformEvents.onQuit = [this] { RequestQuit(); };
+    platformEvents.onResized = [](glm::ivec2 size) { PlatformServices::SetScreenSize(size); };
     PlatformServices::SetScreenSize(window->DrawableSize());
     PlatformServices::SetLaunchesUrls(options.mode == EngineMode::Windowed);
     if (options.mode == EngineMode::Windowed) {
@@ -152,12 +157,7 @@ bool Engine::Frame() {
     // Input for this frame, and the platform's life cycle.
     Input::BeginFrame();
     if (window) {
-        PlatformEvents events;
-        events.onPaused = [this] { OnPaused(); };
-        events.onResumed = [this] { OnResumed(); };
-        events.onQuit = [this] { RequestQuit(); };
-        events.onResized = [](glm::ivec2 size) { PlatformServices::SetScreenSize(size); };
-        window->PumpEvents(events);
+        window->PumpEvents(platformEvents);
     }
 
     // Windowed frames last what they last; the others a fixed step.

@@ -23,12 +23,12 @@
 
 #include "engine/delayed_calls.h"
 #include "engine/routine.h"
+#include "engine/window.h"
 
 namespace bw {
 
 class PreferenceStore;
 class Renderer;
-class Window;
 
 enum class EngineMode { Windowed, Headless, Offscreen };
 
@@ -104,6 +104,7 @@ private:
     std::filesystem::path dataDirectory;
     std::unique_ptr<PreferenceStore> store;
     std::unique_ptr<Window> window;
+    PlatformEvents platformEvents;
     std::unique_ptr<Renderer> renderer;
     RoutineRunner routines;
     DelayedCalls delayed;
