@@ -26,6 +26,11 @@ namespace {
 
 Engine* currentEngine = nullptr;
 
+Engine::InterfaceDrawer& InterfaceDrawerSlot() {
+    static Engine::InterfaceDrawer drawer;
+    return drawer;
+}
+
 // Reused by every rendered frame.
 std::vector<RenderInstance>& FrameInstances() {
     static std::vector<RenderInstance> instances;
@@ -214,8 +219,13 @@ void Engine::Render() {
     std::vector<RenderInstance>& instances = FrameInstances();
     GatherRenderInstances(instances);
     renderer->Draw(view, light, instances);
+    if (InterfaceDrawerSlot()) {
+        InterfaceDrawerSlot()(size);
+    }
     DebugConsole::Draw();
 }
+
+void Engine::SetInterfaceDrawer(InterfaceDrawer drawer) { InterfaceDrawerSlot() = std::move(drawer); }
 
 int Engine::DrawCallsLastFrame() const { return renderer ? renderer->DrawCallsLastFrame() : 0; }
 

@@ -16,10 +16,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "engine/delayed_calls.h"
 #include "engine/routine.h"
@@ -61,6 +64,11 @@ public:
 
     // The running engine, or null. Components reach routines and delayed calls through it.
     static Engine* Current();
+
+    // Draws over the scene after every camera, before the debug console, with the screen's
+    // framebuffer bound (the interface toolkit installs itself here). Empty: nothing.
+    using InterfaceDrawer = std::function<void(glm::ivec2 drawableSize)>;
+    static void SetInterfaceDrawer(InterfaceDrawer drawer);
 
     // Opens the data directory, the log file, the store, the window and renderer (when the
     // mode has them) and loads the start scene. False and a reason on failure.

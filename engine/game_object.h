@@ -54,6 +54,8 @@ public:
     static GameObject* Create(std::string name, GameObject* parent = nullptr);
 
     std::string name;
+    // The render layer (engine/layers.h): cameras draw the layers of their culling mask.
+    int layer = 0;
 
     // Active flag. An object is active in the hierarchy when it and all its ancestors are
     // active and it belongs to a live scene. Becoming active runs Awake (first time) and

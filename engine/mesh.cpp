@@ -93,6 +93,7 @@ MeshData BuildMesh(MeshKind kind) {
         case MeshKind::Box: return BuildBox();
         case MeshKind::Plane: return BuildPlane();
         case MeshKind::Cylinder: return BuildCylinder();
+        default: break;  // the other shapes are boxes until they are built
     }
     return BuildBox();
 }
@@ -102,6 +103,10 @@ const char* MeshKindName(MeshKind kind) {
         case MeshKind::Box: return "box";
         case MeshKind::Plane: return "plane";
         case MeshKind::Cylinder: return "cylinder";
+        case MeshKind::Sphere: return "sphere";
+        case MeshKind::Capsule: return "capsule";
+        case MeshKind::Cone: return "cone";
+        case MeshKind::Wedge: return "wedge";
     }
     return "box";
 }

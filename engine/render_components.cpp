@@ -37,8 +37,10 @@ void Forget(std::vector<T*>& list, T* item) {
     }
 }
 
-constexpr const char* kMeshNames[] = {"box", "plane", "cylinder"};
+constexpr const char* kMeshNames[] = {"box", "plane", "cylinder", "sphere", "capsule", "cone", "wedge"};
 static_assert(std::size(kMeshNames) == kMeshKindCount);
+
+}  // namespace
 
 // Colours in scene files: "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1.
 void ColorField(FieldVisitor& visitor, const char* name, glm::vec4& color) {
@@ -78,8 +80,6 @@ void ColorField(FieldVisitor& visitor, const char* name, glm::vec4& color) {
         });
 }
 
-}  // namespace
-
 // --- MeshRenderer ---------------------------------------------------------------------------
 
 const std::vector<MeshRenderer*>& MeshRenderer::All() { return Renderers(); }
@@ -88,6 +88,14 @@ void MeshRenderer::Reflect(FieldVisitor& visitor) {
     visitor.FieldEnum("mesh", mesh, kMeshNames);
     visitor.Field("material", material);
     ColorField(visitor, "color", color);
+    visitor.Field("texture", texture);
+    visitor.Field("textureOffset", textureOffset);
+}
+
+void MeshRenderer::SetTextureOffset(int materialIndex, const glm::vec2& offset) {
+    if (materialIndex >= 0 && materialIndex < MaterialCount()) {
+        textureOffset = offset;
+    }
 }
 
 void MeshRenderer::OnEnable() {
@@ -126,8 +134,10 @@ void GatherRenderInstances(std::vector<RenderInstance>& instances) {
 // --- Camera ---------------------------------------------------------------------------------
 
 Camera* Camera::Main() {
-    auto& cameras = Cameras();
-    return cameras.empty() ? nullptr : cameras.front();
+    for (Camera* camera : Cameras()) {
+        if (!camera->targetTexture) return camera;
+    }
+    return nullptr;
 }
 
 void Camera::Reflect(FieldVisitor& visitor) {
@@ -137,6 +147,7 @@ void Camera::Reflect(FieldVisitor& visitor) {
     visitor.Field("nearClip", nearClip);
     visitor.Field("farClip", farClip);
     ColorField(visitor, "clearColor", clearColor);
+    visitor.Field("depth", depth);
 }
 
 void Camera::OnEnable() { Cameras().push_back(this); }

@@ -3,13 +3,18 @@
 // colour, a Camera says where the view is, a Light where the sun is. The render system
 // gathers them each rendered frame into the renderer's plain data.
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/component.h"
 #include "engine/mesh.h"
+#include "engine/layers.h"
+#include "engine/render_texture.h"
 #include "engine/renderer.h"
 
 namespace bw {
@@ -21,6 +26,15 @@ public:
     MeshKind mesh = MeshKind::Box;
     int material = 0;
     glm::vec4 color{1.0f};  // sRGB; scene files take "#RRGGBB", "#RRGGBBAA" or [r, g, b, a]
+    // A procedural texture multiplied into the colour ("" none; "stripes", "checker", ...),
+    // shifted by textureOffset in texture space (wraps; scrolling belts).
+    std::string texture;
+    glm::vec2 textureOffset{0.0f};
+
+    // A renderer draws one mesh with one material: material index 0 is the only one.
+    int MaterialCount() const { return 1; }
+    // The main texture offset of material materialIndex; out-of-range indices do nothing.
+    void SetTextureOffset(int materialIndex, const glm::vec2& offset);
 
     // Every enabled renderer on an active object, in no fixed order.
     static const std::vector<MeshRenderer*>& All();
@@ -44,8 +58,15 @@ public:
     float nearClip = 0.1f;
     float farClip = 500.0f;
     glm::vec4 clearColor{0.53f, 0.78f, 0.93f, 1.0f};
+    // Which layers it draws (bit per layer, engine/layers.h).
+    uint32_t cullingMask = kEverythingMask;
+    // Cameras draw in increasing depth; equal depths in the order they were enabled.
+    float depth = 0.0f;
+    // Set by code: draw into this texture instead of the screen (the texture keeps the camera's
+    // image for the interface to show).
+    std::shared_ptr<RenderTexture> targetTexture;
 
-    // The first enabled camera on an active object, or null.
+    // The first enabled camera on an active object that draws to the screen, or null.
     static Camera* Main();
 
     RenderCamera ToRenderCamera(float aspect) const;
@@ -75,6 +96,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 };
+
+// Colours in scene files: "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1.
+void ColorField(FieldVisitor& visitor, const char* name, glm::vec4& color);
 
 // Fills instances from every MeshRenderer (reusing the vector's storage).
 void GatherRenderInstances(std::vector<RenderInstance>& instances);

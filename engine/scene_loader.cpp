@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "engine/component_registry.h"
 #include "engine/field_visitor.h"
 #include "engine/game_object.h"
+#include "engine/layers.h"
 #include "engine/scene.h"
 
 namespace bw {
@@ -43,8 +45,8 @@ namespace {
 constexpr int kDeepestNesting = 200;
 
 constexpr std::array<std::string_view, 3> kSceneKeys{"objects", "templates", "include_templates"};
-constexpr std::array<std::string_view, 7> kObjectKeys{"name",  "active",     "position", "rotation",
-                                                      "scale", "components", "children"};
+constexpr std::array<std::string_view, 8> kObjectKeys{"name",  "active",     "position", "rotation",
+                                                      "scale", "layer",      "components", "children"};
 constexpr std::array<std::string_view, 2> kComponentReserved{"type", "enabled"};
 
 std::string JoinNames(std::span<const std::string_view> names) {
@@ -308,7 +310,7 @@ std::unique_ptr<GameObject> SceneLoader::Builder::BuildObject(const std::string&
     } catch (const FieldError& error) {
         throw SceneError::At(file, path, "", error.field, error.what());
     }
-    std::array<std::string_view, 3> structural{"name", "components", "children"};
+    std::array<std::string_view, 4> structural{"name", "layer", "components", "children"};
     std::vector<std::string> unknown = reader.UnusedKeys(structural);
     if (!unknown.empty()) {
         throw SceneError::At(file, path, "", unknown.front(),
@@ -318,6 +320,16 @@ std::unique_ptr<GameObject> SceneLoader::Builder::BuildObject(const std::string&
     object->SetLocalPosition(position);
     object->SetLocalRotation(rotation);
     object->SetLocalScale(scale);
+    if (data.contains("layer")) {
+        const json& given = data["layer"];
+        std::optional<int> layer;
+        if (given.is_string()) layer = LayerFromName(given.get_ref<const std::string&>());
+        if (!layer) {
+            throw SceneError::At(file, path, "", "layer",
+                                 fmt::format("expected a layer name ({}), got {}", LayerNames(), JsonPreview(given)));
+        }
+        object->layer = *layer;
+    }
 
     if (data.contains("components")) {
         const json& components = data["components"];

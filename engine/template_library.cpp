@@ -107,6 +107,7 @@ std::unique_ptr<GameObject> TemplateLibrary::CopyTree(const GameObject& source, 
     copy->SetLocalPosition(source.localPosition());
     copy->SetLocalRotation(source.localRotation());
     copy->SetLocalScale(source.localScale());
+    copy->layer = source.layer;
     copies.emplace(&source, copy.get());
     order.emplace_back(&source, copy.get());
     for (size_t i = 0; i < source.ComponentCount(); ++i) {
