@@ -49,6 +49,7 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("eventBoughtSpeedBonus", eventBoughtSpeedBonus);
     visitor.Field("eventBoughtPowerBonus", eventBoughtPowerBonus);
     visitor.Field("clickFeedbackTemplate", clickFeedbackTemplate);
+    visitor.Field("particleEffectLayer", particleEffectLayer);
 
     // The location items as two parallel lists: the bridge names and their completed markers.
     std::vector<std::string> names;

@@ -52,6 +52,9 @@ public:
     GameObject* eventPowerActive = nullptr;
     GameObject* eventBoughtSpeedBonus = nullptr;
     GameObject* eventBoughtPowerBonus = nullptr;
+    // The picture covering the screen that shows the particle camera's image (a UiRawImage;
+    // the camera controller sets it up).
+    GameObject* particleEffectLayer = nullptr;
     // The tap marker the game manager copies at every tap on the scene.
     GameObject* clickFeedbackTemplate = nullptr;
     std::vector<LocationItem> locationItems;

@@ -1,0 +1,56 @@
+#pragma once
+// SpriteLibrary: the interface's pictures, drawn by code into RGBA atlas pages once at start
+// (no image files): rounded panels and buttons that stretch by nine slices, circles, bars and
+// the game's icons (coin, diamond, the three team icons beam / bucket / roller, lock, ...).
+//
+//   const Sprite* coin = SpriteLibrary::Get().Find("coin");
+//
+// Works with no window or GL; the interface renderer uploads the pages.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace bw {
+
+struct Sprite {
+    std::string name;
+    int page = 0;
+    glm::vec2 uvMin{0.0f};   // texture coordinates in the page, (0, 0) its first texel row
+    glm::vec2 uvMax{1.0f};
+    glm::vec2 size{0.0f};    // pixels
+    glm::vec4 border{0.0f};  // nine-slice borders in pixels: left, bottom, right, top (0: none)
+};
+
+// An RGBA8 page (straight alpha, sRGB), row 0 first.
+struct SpriteAtlasPage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    uint64_t revision = 0;
+};
+
+class SpriteLibrary {
+public:
+    static SpriteLibrary& Get();
+
+    // Draws every built-in sprite (once; later calls do nothing).
+    void Build();
+    // The sprite of that name, or null.
+    const Sprite* Find(std::string_view name) const;
+    std::vector<std::string> Names() const;
+
+    int PageCount() const;
+    const SpriteAtlasPage& Page(int index) const;
+
+private:
+    SpriteLibrary() = default;
+    struct State;
+    State* state = nullptr;
+};
+
+}  // namespace bw
