@@ -12,6 +12,7 @@
 #include "engine/platform_services.h"
 #include "engine/time.h"
 #include "engine/game_object.h"
+#include "construction/bridge_segment_manager.h"
 #include "game/auto_player.h"
 #include "game/register_game_components.h"
 #include "services/adapters/remote_config.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     int height = 960;
     bool autoplay = false;
     int autoplayBridges = 1;
+    float untilBuilt = -1.0f;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
         ->excludes("--headless");
-    app.add_option("--at", screenshotAt, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
+    CLI::Option* screenshotAtOption = app.add_option("--at", screenshotAt, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
     app.add_option("--width", width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--autoplay", autoplay,
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
         ->check(CLI::Range(1, 100));
+    app.add_option("--until-built", untilBuilt,
+                   "Stop once the running bridge is this many percent built (with --screenshot: the picture "
+                   "is taken then; --at still caps the game time)")
+        ->check(CLI::Range(0.0f, 100.0f));
     CLI11_PARSE(app, argc, argv);
     if (autoplay && sceneOption->count() == 0) scene = 1;
 
@@ -113,12 +119,30 @@ int main(int argc, char** argv) {
     bw::RunLimits limits;
     limits.maxFrames = frames;
     limits.maxGameSeconds = seconds;
-    if (!screenshot.empty()) {
+    if (!screenshot.empty() && (untilBuilt < 0.0f || screenshotAtOption->count() > 0)) {
         // At least one frame, so every component has started.
         limits.maxGameSeconds = screenshotAt;
         if (limits.maxFrames < 0 && screenshotAt <= 0) limits.maxFrames = 1;
     }
-    const int64_t ran = engine.Run(limits);
+    int64_t ran = 0;
+    if (untilBuilt < 0.0f) {
+        ran = engine.Run(limits);
+    } else {
+        // One frame at a time, so the built share is checked after every frame.
+        bw::RunLimits oneFrame = limits;
+        oneFrame.maxFrames = 1;
+        while (!engine.QuitRequested()) {
+            if (limits.maxFrames >= 0 && ran >= limits.maxFrames) break;
+            if (limits.maxGameSeconds >= 0 && bw::Time::timeAsDouble >= limits.maxGameSeconds) break;
+            const bw::BridgeSegmentManager* segments = bw::BridgeSegmentManager::instance;
+            if (segments && segments->currentPercentage >= untilBuilt) break;
+            if (engine.Run(oneFrame) == 0) break;
+            ++ran;
+        }
+        if (const bw::BridgeSegmentManager* segments = bw::BridgeSegmentManager::instance) {
+            bw::Log::Infof("stopped at {:.1f} % built", segments->currentPercentage);
+        }
+    }
     bw::Log::Infof("ran {} frames, {:.2f} s of game time", ran, bw::Time::timeAsDouble);
     if (player && !player->bridgeDone) {
         player->PrintProgress();

@@ -51,6 +51,16 @@ TEST_F(AppModes, TimeScaleRunsMoreGameTimePerFrame) {
     EXPECT_NE(run.output.find("ran 60 frames, 2.00 s of game time"), std::string::npos) << run.output;
 }
 
+TEST_F(AppModes, UntilBuiltStopsTheScriptedBuildAtThatShare) {
+    const auto run = RunApp("--headless --autoplay --until-built 3 --seed 2 " + DataArg());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t at = run.output.find("stopped at ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const float share = std::stof(run.output.substr(at + 11));
+    EXPECT_GE(share, 3.0f);
+    EXPECT_LT(share, 4.0f);
+}
+
 TEST_F(AppModes, ScreenshotWritesAPngWithNoDisplay) {
     fs::create_directories(dataDir);
     const fs::path shot = dataDir / "shot.png";
