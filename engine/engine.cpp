@@ -9,10 +9,12 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/memory_preference_store.h"
+#include "engine/particle_renderer.h"
 #include "engine/platform_services.h"
 #include "engine/random.h"
 #include "engine/register_engine_components.h"
 #include "engine/render_components.h"
+#include "engine/render_texture.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/screenshot.h"
@@ -138,8 +140,13 @@ bool Engine::OpenWindow(std::string* error) {
         return false;
     }
     // Material ids scene files use: 0 matte, 1 water, 2 metal.
-    renderer->SetMaterial(1, RenderMaterial{0.45f, 48.0f});
-    renderer->SetMaterial(2, RenderMaterial{0.25f, 24.0f});
+    renderer->SetMaterial(1, RenderMaterial{0.45f, 48.0f, 1.0f});
+    renderer->SetMaterial(2, RenderMaterial{0.25f, 24.0f, 0.0f});
+    particleRenderer = std::make_unique<ParticleRenderer>();
+    if (!particleRenderer->Init(&reason)) {
+        if (error) *error = "particle renderer: " + reason;
+        return false;
+    }
     // Built once: the window reports the life cycle through these every frame.
     platformEvents.onPaused = [this] { OnPaused(); };
     platformEvents.onResumed = [this] { OnResumed(); };
@@ -204,30 +211,83 @@ int64_t Engine::Run(const RunLimits& limits) {
 
 void Engine::Render() {
     const glm::ivec2 size = window->DrawableSize();
+    const float screenAspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
+    frameDrawCalls = 0;
     window->BindFrameTarget();
     renderer->BeginFrame(size.x, size.y);
+    renderer->SetTime(Time::time);
 
-    const float aspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
-    RenderCamera view;
-    if (const Camera* camera = Camera::Main()) {
-        view = camera->ToRenderCamera(aspect);
-    } else {
-        view = RenderCamera::Orthographic(10.0f, aspect, 0.1f, 500.0f, {0, 20, -20}, {0, 0, 0});
-    }
     const DirectionalLight light = Light::Main() ? Light::Main()->ToDirectionalLight() : DirectionalLight{};
-
     std::vector<RenderInstance>& instances = FrameInstances();
     GatherRenderInstances(instances);
-    renderer->Draw(view, light, instances);
+
+    // Every camera in increasing depth: its layers' meshes, the sky, then its layers' particles.
+    int particleCalls = 0;
+    bool screenDrawn = false;
+    Camera::AllInDrawOrder(drawOrder);
+    for (Camera* camera : drawOrder) {
+        RenderTexture* target = camera->targetTexture.get();
+        glm::ivec2 targetSize = size;
+        if (target) {
+            std::string reason;
+            if (!target->BindForDrawing(&reason)) {
+                if (!reason.empty()) {
+                    Log::Errorf("camera {}: {}", camera->gameObject()->name, reason);
+                }
+                continue;
+            }
+            targetSize = {target->Width(), target->Height()};
+        } else {
+            window->BindFrameTarget();
+            screenDrawn = true;
+        }
+        renderer->SetViewport(targetSize.x, targetSize.y);
+        const float aspect = static_cast<float>(targetSize.x) / static_cast<float>(std::max(targetSize.y, 1));
+        const RenderCamera view = camera->ToRenderCamera(aspect);
+        renderer->Draw(view, light, instances, camera->cullingMask);
+        particleRenderer->Draw(view, camera->cullingMask, aspect);
+        particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
+        if (target) {
+            ++target->framesDrawn;
+        }
+    }
+
+    window->BindFrameTarget();
+    renderer->SetViewport(size.x, size.y);
+    if (!screenDrawn) {
+        // No camera draws to the screen: a plain view of everything, so the frame is not empty.
+        const RenderCamera view = RenderCamera::Orthographic(10.0f, screenAspect, 0.1f, 500.0f, {0, 20, -20}, {0, 0, 0});
+        renderer->Draw(view, light, instances);
+    }
+    frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
+
+    // The interface and the console over the finished scene, one sample a pixel.
+    window->BindOverlayTarget();
+
     if (InterfaceDrawerSlot()) {
         InterfaceDrawerSlot()(size);
     }
     DebugConsole::Draw();
 }
 
-void Engine::SetInterfaceDrawer(InterfaceDrawer drawer) { InterfaceDrawerSlot() = std::move(drawer); }
+bool Engine::RenderFrame(bool waitForGpu) {
+    if (!window || !renderer) {
+        return false;
+    }
+    Render();
+    if (waitForGpu) {
+        renderer->WaitForGpu();
+    }
+    return true;
+}
 
-int Engine::DrawCallsLastFrame() const { return renderer ? renderer->DrawCallsLastFrame() : 0; }
+void Engine::AddDrawCalls(int count) {
+    if (currentEngine) {
+        currentEngine->frameDrawCalls += count;
+    }
+}
+
+void Engine::SetInterfaceDrawer(InterfaceDrawer drawer) { InterfaceDrawerSlot() = std::move(drawer); }
 
 bool Engine::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
     if (!window) {
@@ -278,6 +338,7 @@ void Engine::Shutdown() {
     services.routines = nullptr;
     services.delayed = nullptr;
     DebugConsole::Detach();
+    particleRenderer.reset();
     renderer.reset();
     window.reset();
     Log::Info("bridgewright stopped");

@@ -30,6 +30,8 @@
 
 namespace bw {
 
+class Camera;
+class ParticleRenderer;
 class PreferenceStore;
 class Renderer;
 
@@ -69,6 +71,9 @@ public:
     // framebuffer bound (the interface toolkit installs itself here). Empty: nothing.
     using InterfaceDrawer = std::function<void(glm::ivec2 drawableSize)>;
     static void SetInterfaceDrawer(InterfaceDrawer drawer);
+    // Drawers outside the engine (the interface) add the draw calls they made to the frame's
+    // count. Nothing when no engine runs.
+    static void AddDrawCalls(int count);
 
     // Opens the data directory, the log file, the store, the window and renderer (when the
     // mode has them) and loads the start scene. False and a reason on failure.
@@ -88,6 +93,10 @@ public:
 
     // Renders the current state (offscreen or windowed) and writes it as a PNG.
     bool SaveScreenshot(const std::filesystem::path& file, std::string* error);
+    // Renders the current state into the frame target without showing it (no swap); with
+    // waitForGpu, returns only once the GPU has finished (benchmarks time whole frames).
+    // False when the mode has no window.
+    bool RenderFrame(bool waitForGpu = false);
 
     // The platform's life cycle (the window reports these; tests may call them).
     void OnPaused();
@@ -100,7 +109,9 @@ public:
     const std::filesystem::path& DataDirectory() const { return dataDirectory; }
     Window* GetWindow() const { return window.get(); }
     Renderer* GetRenderer() const { return renderer.get(); }
-    int DrawCallsLastFrame() const;
+    // Every draw call of the last rendered frame: meshes and sky of each camera, particles,
+    // and what other drawers reported through AddDrawCalls.
+    int DrawCallsLastFrame() const { return frameDrawCalls; }
     bool IsPaused() const { return paused; }
 
 private:
@@ -114,6 +125,9 @@ private:
     std::unique_ptr<Window> window;
     PlatformEvents platformEvents;
     std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<ParticleRenderer> particleRenderer;
+    std::vector<Camera*> drawOrder;  // reused by every rendered frame
+    int frameDrawCalls = 0;
     RoutineRunner routines;
     DelayedCalls delayed;
     double lastWallClock = 0.0;

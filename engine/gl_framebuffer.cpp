@@ -96,6 +96,22 @@ void GlFramebuffer::ReadPixels(std::vector<uint8_t>& rgba) const {
     Bind();
 }
 
+void GlFramebuffer::BindResolved() const {
+    if (resolveFramebuffer == 0) {
+        Bind();
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
+}
+
+void GlFramebuffer::ReadResolvedPixels(std::vector<uint8_t>& rgba) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer != 0 ? resolveFramebuffer : drawFramebuffer);
+    ReadFramebufferPixels(width, height, rgba);
+}
+
 void ReadFramebufferPixels(int width, int height, std::vector<uint8_t>& rgba) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     rgba.resize(rowBytes * static_cast<size_t>(height));

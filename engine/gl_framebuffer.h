@@ -21,8 +21,13 @@ public:
     void Destroy();
 
     void Bind() const;  // as the draw and read framebuffer
-    // Resolves (when multisampled) and reads RGBA8, top row first.
+    // Resolves (when multisampled) and reads RGBA8, top row first; the target stays bound.
     void ReadPixels(std::vector<uint8_t>& rgba) const;
+    // Resolves (when multisampled) and binds the single-sampled copy, so what is drawn next
+    // is drawn once a pixel over the resolved image (overlays: the interface).
+    void BindResolved() const;
+    // Reads the single-sampled copy as it is (after BindResolved and drawing on it).
+    void ReadResolvedPixels(std::vector<uint8_t>& rgba) const;
 
     int Width() const { return width; }
     int Height() const { return height; }

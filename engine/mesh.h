@@ -15,7 +15,7 @@ enum class MeshKind {
     Plane,     // 1×1 square in x/z at y = 0, facing +y (one-sided: ground, water)
     Cylinder,  // radius 0.5, height 1 along y (pillars, pipes)
     Sphere,    // radius 0.5 (heads, wheels' hubs, treetops)
-    Capsule,   // radius 0.5, height 1 along y with round ends (bodies, limbs)
+    Capsule,   // radius 0.5, height 1 along y; straight middle half, round end quarters (bodies, limbs)
     Cone,      // base radius 0.5 at y = -0.5, tip at y = 0.5 (hats, trees, buoys)
     Wedge,     // a box cut along its diagonal: full height at -z, zero at +z (ramps, cabs)
 };
@@ -32,7 +32,18 @@ struct MeshData {
     std::vector<uint16_t> indices;  // triangle list
 };
 
-MeshData BuildMesh(MeshKind kind);
+// Round shapes come in levels of detail: Full for things large on screen, Low (about a
+// quarter of the triangles) for small ones and Tiny (a tenth) for specks a few pixels wide.
+// Flat shapes are the same at every level.
+enum class MeshDetail { Full, Low, Tiny };
+inline constexpr int kMeshDetailCount = 3;
+
+MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
+// Whether the lower levels of the shape have fewer triangles than the Full one.
+bool HasDetailLevels(MeshKind kind);
+// The Plane split into cells × cells squares, for surfaces whose light varies across them
+// (water). cells is at most 254.
+MeshData BuildPlaneGrid(int cells);
 
 const char* MeshKindName(MeshKind kind);
 

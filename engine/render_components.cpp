@@ -37,6 +37,45 @@ void Forget(std::vector<T*>& list, T* item) {
     }
 }
 
+// A culling mask in scene files: a list of layer names, "Everything" for every layer.
+void CullingMaskField(FieldVisitor& visitor, const char* name, uint32_t& mask) {
+    visitor.Custom(
+        name,
+        [&](nlohmann::json& out) {
+            out = nlohmann::json::array();
+            if (mask == kEverythingMask) {
+                out.push_back("Everything");
+                return;
+            }
+            for (int layer = 0; layer < 32; ++layer) {
+                if ((mask & LayerMask(layer)) != 0 && !LayerName(layer).empty()) {
+                    out.push_back(std::string(LayerName(layer)));
+                }
+            }
+        },
+        [&](const nlohmann::json& in) {
+            const std::string expected = "a list of layer names (" + LayerNames() + ", Everything)";
+            if (!in.is_array()) {
+                throw FieldError::Expected(expected, in);
+            }
+            uint32_t read = 0;
+            for (const nlohmann::json& item : in) {
+                if (!item.is_string()) {
+                    throw FieldError::Expected(expected, in);
+                }
+                const std::string layerName = item.get<std::string>();
+                if (layerName == "Everything") {
+                    read = kEverythingMask;
+                } else if (std::optional<int> layer = LayerFromName(layerName)) {
+                    read |= LayerMask(*layer);
+                } else {
+                    throw FieldError::Expected(expected, item);
+                }
+            }
+            mask = read;
+        });
+}
+
 constexpr const char* kMeshNames[] = {"box", "plane", "cylinder", "sphere", "capsule", "cone", "wedge"};
 static_assert(std::size(kMeshNames) == kMeshKindCount);
 
@@ -88,8 +127,24 @@ void MeshRenderer::Reflect(FieldVisitor& visitor) {
     visitor.FieldEnum("mesh", mesh, kMeshNames);
     visitor.Field("material", material);
     ColorField(visitor, "color", color);
-    visitor.Field("texture", texture);
+    visitor.Custom(
+        "texture", [&](nlohmann::json& out) { out = texture; },
+        [&](const nlohmann::json& in) {
+            if (!in.is_string() || !IsTextureName(in.get<std::string>())) {
+                throw FieldError::Expected(
+                    "a texture name: \"\", \"stripes\", \"lanes\", \"checker\", \"planks\" or \"grass\"", in);
+            }
+            texture = in.get<std::string>();
+        });
     visitor.Field("textureOffset", textureOffset);
+}
+
+TextureKind MeshRenderer::Texture() const {
+    if (texture != resolvedTextureName) {
+        resolvedTextureName = texture;
+        resolvedTexture = TextureKindFromName(texture);
+    }
+    return resolvedTexture;
 }
 
 void MeshRenderer::SetTextureOffset(int materialIndex, const glm::vec2& offset) {
@@ -127,6 +182,9 @@ void GatherRenderInstances(std::vector<RenderInstance>& instances) {
         instance.material = renderer->material;
         instance.model = renderer->gameObject()->LocalToWorld();
         instance.color = renderer->color;
+        instance.texture = renderer->Texture();
+        instance.textureOffset = renderer->textureOffset;
+        instance.layer = renderer->gameObject()->layer;
         instances.push_back(instance);
     }
 }
@@ -147,7 +205,20 @@ void Camera::Reflect(FieldVisitor& visitor) {
     visitor.Field("nearClip", nearClip);
     visitor.Field("farClip", farClip);
     ColorField(visitor, "clearColor", clearColor);
+    visitor.Field("clear", clear);
+    CullingMaskField(visitor, "cullingMask", cullingMask);
     visitor.Field("depth", depth);
+    visitor.Field("sky", sky);
+    ColorField(visitor, "skyHorizonColor", skyHorizonColor);
+    ColorField(visitor, "skyZenithColor", skyZenithColor);
+    visitor.Field("fogStart", fogStart);
+    visitor.Field("fogEnd", fogEnd);
+    visitor.Field("fogAmount", fogAmount);
+}
+
+void Camera::AllInDrawOrder(std::vector<Camera*>& cameras) {
+    cameras = Cameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
 void Camera::OnEnable() { Cameras().push_back(this); }
@@ -161,6 +232,13 @@ RenderCamera Camera::ToRenderCamera(float aspect) const {
         ? RenderCamera::Orthographic(orthographicSize, aspect, nearClip, farClip, eye, target, object.Up())
         : RenderCamera::Perspective(fieldOfView, aspect, nearClip, farClip, eye, target, object.Up());
     camera.clearColor = clearColor;
+    camera.clear = clear;
+    camera.drawSky = sky && clear && !targetTexture;
+    camera.skyHorizon = skyHorizonColor;
+    camera.skyZenith = skyZenithColor;
+    camera.fogStart = fogStart;
+    camera.fogEnd = fogEnd;
+    camera.fogAmount = fogAmount;
     return camera;
 }
 

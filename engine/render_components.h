@@ -26,8 +26,9 @@ public:
     MeshKind mesh = MeshKind::Box;
     int material = 0;
     glm::vec4 color{1.0f};  // sRGB; scene files take "#RRGGBB", "#RRGGBBAA" or [r, g, b, a]
-    // A procedural texture multiplied into the colour ("" none; "stripes", "checker", ...),
-    // shifted by textureOffset in texture space (wraps; scrolling belts).
+    // A procedural texture multiplied into the colour: "" none, "stripes", "lanes", "checker",
+    // "planks", "grass" (see TextureKind in engine/renderer.h for their looks and how they lie
+    // on a surface). textureOffset shifts it in tiles (1 = a whole tile; wraps; scrolling belts).
     std::string texture;
     glm::vec2 textureOffset{0.0f};
 
@@ -35,6 +36,9 @@ public:
     int MaterialCount() const { return 1; }
     // The main texture offset of material materialIndex; out-of-range indices do nothing.
     void SetTextureOffset(int materialIndex, const glm::vec2& offset);
+
+    // The texture named by `texture` (None for an unknown name); cached while the name stays.
+    TextureKind Texture() const;
 
     // Every enabled renderer on an active object, in no fixed order.
     static const std::vector<MeshRenderer*>& All();
@@ -46,6 +50,8 @@ public:
 
 private:
     int listSlot = -1;
+    mutable std::string resolvedTextureName;
+    mutable TextureKind resolvedTexture = TextureKind::None;
 };
 
 // A view of the scene along its object's forward (+Z) axis, up along the object's +Y.
@@ -58,16 +64,31 @@ public:
     float nearClip = 0.1f;
     float farClip = 500.0f;
     glm::vec4 clearColor{0.53f, 0.78f, 0.93f, 1.0f};
-    // Which layers it draws (bit per layer, engine/layers.h).
+    // Clear colour and depth before drawing ("clear"); false draws over what earlier cameras drew.
+    bool clear = true;
+    // Which layers it draws (bit per layer, engine/layers.h); scene files give the layer names,
+    // "cullingMask": ["Default"] ("Everything" for all).
     uint32_t cullingMask = kEverythingMask;
     // Cameras draw in increasing depth; equal depths in the order they were enabled.
     float depth = 0.0f;
+    // A screen camera that clears draws a sky behind everything: "sky", "skyHorizonColor",
+    // "skyZenithColor" (sRGB). Cameras drawing into a texture show only their clear colour.
+    bool sky = true;
+    glm::vec4 skyHorizonColor{0.80f, 0.91f, 0.96f, 1.0f};
+    glm::vec4 skyZenithColor{0.42f, 0.68f, 0.90f, 1.0f};
+    // Distance fog toward the horizon colour, in world units along the view axis from the
+    // camera: "fogStart", "fogEnd" (fogEnd <= fogStart: none), "fogAmount" (0..1, at fogEnd).
+    float fogStart = 60.0f;
+    float fogEnd = 240.0f;
+    float fogAmount = 0.6f;
     // Set by code: draw into this texture instead of the screen (the texture keeps the camera's
     // image for the interface to show).
     std::shared_ptr<RenderTexture> targetTexture;
 
     // The first enabled camera on an active object that draws to the screen, or null.
     static Camera* Main();
+    // Every enabled camera in drawing order: increasing depth, equal depths as enabled.
+    static void AllInDrawOrder(std::vector<Camera*>& cameras);
 
     RenderCamera ToRenderCamera(float aspect) const;
     // A point in window pixels (origin bottom-left) at the given depth from the camera,
@@ -100,7 +121,7 @@ public:
 // Colours in scene files: "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1.
 void ColorField(FieldVisitor& visitor, const char* name, glm::vec4& color);
 
-// Fills instances from every MeshRenderer (reusing the vector's storage).
+// Fills instances from every MeshRenderer (reusing the vector's storage), with their layers.
 void GatherRenderInstances(std::vector<RenderInstance>& instances);
 
 // Registers MeshRenderer, Camera and Light with the component registry.

@@ -6,9 +6,15 @@
 //   auto texture = RenderTexture::Create(540, 960, 32);
 //   particleCamera->targetTexture = texture;
 //   rawImage->texture = texture;
+//   texture->Resize(720, 1280);              // the window grew: new GL objects at next use
+//
+// The colour is RGBA8 holding sRGB values with straight alpha, single-sampled; depthBits > 0
+// adds a depth buffer.
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace bw {
 
@@ -22,6 +28,8 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     int DepthBits() const { return depthBits; }
+    // A new size (at least 1 × 1); the GL objects follow at the next frame drawn into it.
+    void Resize(int newWidth, int newHeight);
 
     // GL side, filled by the renderer (0 until the texture was first drawn into).
     unsigned int colorTexture = 0;
@@ -30,11 +38,26 @@ public:
     // Frames drawn into it (tests and the interface can see whether it holds an image).
     int64_t framesDrawn = 0;
 
+    // Renderer side: makes (or remakes, after a resize) the GL objects in the current
+    // context and binds the framebuffer for drawing. False and a reason when the driver
+    // refuses the framebuffer; false with no reason while the size stays the refused one.
+    bool BindForDrawing(std::string* error = nullptr);
+    // The pixels drawn into it, RGBA, top row first (empty before the first frame). Leaves
+    // the texture's framebuffer bound.
+    std::vector<uint8_t> ReadPixels() const;
+
 private:
     RenderTexture(int width, int height, int depthBits);
+    void ReleaseGl();
+
     int width;
     int height;
     int depthBits;
+    // The size the GL objects were made for, and a size the driver refused.
+    int glWidth = 0;
+    int glHeight = 0;
+    int refusedWidth = 0;
+    int refusedHeight = 0;
 };
 
 }  // namespace bw

@@ -330,9 +330,19 @@ void Window::HandleInput(const SDL_Event& event) {
     }
 }
 
-void Window::BindFrameTarget() const {
+void Window::BindFrameTarget() {
+    overlayBound = false;
     if (offscreenTarget) {
         offscreenTarget->Bind();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+void Window::BindOverlayTarget() {
+    if (offscreenTarget) {
+        offscreenTarget->BindResolved();
+        overlayBound = true;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -352,7 +362,11 @@ std::vector<uint8_t> Window::ReadPixels() const {
 
 void Window::ReadPixels(std::vector<uint8_t>& rgba) const {
     if (offscreenTarget) {
-        offscreenTarget->ReadPixels(rgba);
+        if (overlayBound) {
+            offscreenTarget->ReadResolvedPixels(rgba);
+        } else {
+            offscreenTarget->ReadPixels(rgba);
+        }
         return;
     }
     glm::ivec2 size = DrawableSize();

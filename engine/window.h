@@ -61,7 +61,11 @@ public:
     bool PumpEvents(const PlatformEvents& events);
 
     // Binds the framebuffer frames are drawn into (the window's, or the offscreen target).
-    void BindFrameTarget() const;
+    void BindFrameTarget();
+    // Binds where overlays (the interface, the console) are drawn over the finished scene:
+    // offscreen, the resolved single-sampled image, so they cost one sample a pixel; the
+    // window's framebuffer otherwise. ReadPixels then reads that image as it is.
+    void BindOverlayTarget();
     // Shows the frame (windowed); offscreen there is nothing to show.
     void SwapBuffers();
     // The current frame's pixels, RGBA, top row first, DrawableSize() large.
@@ -98,6 +102,7 @@ private:
     void* context = nullptr;
     int msaaSamples = 0;
     std::unique_ptr<GlFramebuffer> offscreenTarget;
+    bool overlayBound = false;  // the offscreen frame was resolved for overlays
 
     // The app is paused while any of these holds.
     bool minimised = false;
