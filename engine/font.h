@@ -53,6 +53,8 @@ struct TextGlyph {
     glm::vec2 max{0.0f};
     glm::vec2 uvMin{0.0f};  // texture coordinates in the atlas page, (0, 0) its first texel row
     glm::vec2 uvMax{0.0f};
+    // Rows run downwards in the page: the quad's top edge (max.y) samples uvMin.y, its bottom
+    // edge (min.y) samples uvMax.y; min.x samples uvMin.x.
     int page = 0;
     glm::vec4 color{1.0f};
 };
@@ -78,6 +80,7 @@ public:
     static FontSystem& Get();
 
     // Finds and opens the fonts. False and a reason when fontconfig finds no usable font.
+    // Layout and Measure call it themselves when it has not been called.
     bool Init(std::string* error = nullptr);
     bool IsReady() const;
     // Closes the fonts and forgets the atlas (tests; the end of the program).

@@ -22,6 +22,8 @@ struct Sprite {
     int page = 0;
     glm::vec2 uvMin{0.0f};   // texture coordinates in the page, (0, 0) its first texel row
     glm::vec2 uvMax{1.0f};
+    // Rows run downwards in the page: uvMin is the picture's top-left corner, uvMax its
+    // bottom-right, so a quad drawn y-up samples uvMin.y along its top edge.
     glm::vec2 size{0.0f};    // pixels
     glm::vec4 border{0.0f};  // nine-slice borders in pixels: left, bottom, right, top (0: none)
 };
@@ -40,6 +42,8 @@ public:
 
     // Draws every built-in sprite (once; later calls do nothing).
     void Build();
+    // Forgets every sprite and page, so the next Build draws them again (benchmarks, tests).
+    void Clear();
     // The sprite of that name, or null.
     const Sprite* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
