@@ -13,7 +13,14 @@
 #include "services/ad_manager.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
+#include "world/bridge_asfalt_spray.h"
+#include "world/bridge_traffic.h"
 #include "world/bridge_tutorial_manager.h"
+#include "world/bridge_vehicle.h"
+#include "world/bridge_weld_sparks.h"
+#include "world/bridge_wet_cement.h"
+#include "world/camera_scroll_and_zoom.h"
+#include "world/material_offset.h"
 
 namespace bw {
 
@@ -38,10 +45,24 @@ void RegisterGameComponents() {
     // Interface.
     ComponentRegistry::Register<BridgeCanvasMain>("BridgeCanvasMain");
     ComponentRegistry::Register<ClickFeedback>("ClickFeedback");
+    BridgeCanvasMain::RegisterActions();
     // Services.
     ComponentRegistry::Register<AdManager>("AdManager");
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
+    ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");
+    ComponentRegistry::Register<BridgeTraffic>("BridgeTraffic");
+    ComponentRegistry::Register<BridgeVehicle>("BridgeVehicle");
+    ComponentRegistry::Register<BridgeWeldSparks>("BridgeWeldSparks");
+    ComponentRegistry::Register<BridgeWetCement>("BridgeWetCement");
+    ComponentRegistry::Register<BridgeAsfaltSpray>("BridgeAsfaltSpray");
+    ComponentRegistry::Register<MaterialOffset>("MaterialOffset");
+    // Traffic paths name scene markers; a path to nowhere stops the scene.
+    static const bool trafficCheckAdded = [] {
+        SceneLoader::AddValidator(&BridgeTraffic::ValidateScene);
+        return true;
+    }();
+    (void)trafficCheckAdded;
 }
 
 }  // namespace bw

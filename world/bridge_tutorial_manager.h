@@ -1,7 +1,7 @@
 #pragma once
 // BridgeTutorialManager: the guided first bridge. This part holds the saved tutorial progress
 // that the game state reads and writes (the step, the done flag and the milestones), loaded at
-// creation. The step machine with its hand pointer, tabs and camera follow arrives with the
+// creation, and the two requests the upgrade panel reads (time to buy a BLUE or YELLOW worker). The step machine with its hand pointer, tabs and camera follow arrives with the
 // world subsystem.
 
 #include "engine/component.h"
@@ -20,6 +20,12 @@ public:
     bool isYellowWorkerBought = false;
     bool followRedWorker = false;
 
+    // ---- kept, not saved ----
+    // The player is being asked to buy a BLUE resp. YELLOW worker: the upgrade panel holds
+    // the other upgrade buttons back meanwhile.
+    bool timeToBuyBlue = false;
+    bool timeToBuyYellow = false;
+
     // The tutorial of the running bridge scene, or null.
     static inline BridgeTutorialManager* instance = nullptr;
 
@@ -27,6 +33,8 @@ public:
     const char* TypeName() const override { return "BridgeTutorialManager"; }
     // Becomes instance and loads the saved progress.
     void Awake() override;
+    // While the tutorial runs on a tutorial bridge: the row check for asphalt on row 9.
+    void Update() override;
     void OnDestroy() override;
 };
 
