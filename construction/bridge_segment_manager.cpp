@@ -22,6 +22,7 @@
 #include "engine/scene.h"
 #include "engine/scene_loader.h"
 #include "game/bridge_game_manager.h"
+#include "ui/bridge_canvas_main.h"
 
 namespace bw {
 
@@ -434,6 +435,7 @@ void BridgeSegmentManager::Restore() {
             workerAreaParent->SetActive(false);
         }
         isBridgeDone = true;
+        HideUpgradesPanel();
     }
     // The percentage saved last and the next milestone.
     currentPercentage = GetPercentageDoneForBridge(bridgeName);
@@ -653,6 +655,14 @@ float BridgeSegmentManager::GetPercentageDoneForBridge(const std::string& bridge
     return Keys::LoadFloat(Keys::BridgeKey(Keys::PROGRESS_PERCENTAGE, bridgeName), 0.0f);
 }
 
+// Nothing is left to buy on a finished bridge.
+void BridgeSegmentManager::HideUpgradesPanel() {
+    BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    if (canvas && canvas->upgradesPanel && canvas->upgradesPanel->activeSelf()) {
+        canvas->upgradesPanel->SetActive(false);
+    }
+}
+
 void BridgeSegmentManager::Update() {
     if (segmentTypes.empty()) {
         return;  // a scene without a bridge layout has nothing to measure or report
@@ -664,6 +674,7 @@ void BridgeSegmentManager::Update() {
             workerAreaParent->SetActive(false);
         }
         isBridgeDone = true;
+        HideUpgradesPanel();
         if (percentageTrackingTarget == 100.0f) {
             Log::Infof("construction of \"{}\" completed", BridgeName());
             percentageTrackingTarget = 1000.0f;

@@ -82,6 +82,7 @@ public:
     bool IsConcreteDone() const;
     // Sets the area flags, or the canvas's team sliders while an area is unfinished.
     void CalcFlags();
+    void HideUpgradesPanel();
     // (done segments + asphaltSize) / (cells + L) * 100; saved under "PROGRESS_PERCENTAGE".
     float GetPercentageDone();
     // The completion percentage saved last for any bridge; 0 when none is saved.

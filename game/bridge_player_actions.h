@@ -1,24 +1,24 @@
 #pragma once
-// BridgePlayerActions: what the player's controls do to the game, for the controls that the
-// interface does not have yet: buying one of the eleven upgrades (the upgrade buttons'
-// handlers) and one tap on the lunch-break sandwich. The scripted player of --autoplay and the
-// tests press these; the upgrade panel and the lunch-break popup call the same operations
-// once they exist.
+// BridgePlayerActions: what the player's controls do, for code that plays without touching the
+// screen (the scripted player of --autoplay and the tests): buying one of the eleven upgrades
+// goes through the upgrade panel's own handlers, so there is one purchase path; one tap on the
+// lunch-break sandwich pays and eats a bite.
 //
-//   BridgePlayerActions::CanBuy(Upgrade::Power, WorkerColor::BLUE);   // affordable, below max
-//   BridgePlayerActions::Buy(Upgrade::Power, WorkerColor::BLUE);      // pays, levels, reports
+//   BridgePlayerActions::CanBuy(Upgrade::Power, WorkerColor::BLUE);   // the button takes a press
+//   BridgePlayerActions::Buy(Upgrade::Power, WorkerColor::BLUE);      // the button's handler
 
 #include <array>
 
 #include "construction/worker_types.h"
 #include "core/big_number.h"
+#include "ui/upgrade_table.h"
 
 namespace bw {
 
 class BridgePlayerActions {
 public:
     // The eleven upgrades: Gain and Speed for the whole site, the other three per colour.
-    enum class Upgrade { Gain = 0, Speed = 1, WorkerNumber = 2, Power = 3, Critical = 4 };
+    using Upgrade = UpgradeKind;
 
     struct Choice {
         Upgrade upgrade = Upgrade::Gain;
@@ -32,13 +32,12 @@ public:
     static int Level(Upgrade upgrade, WorkerColor color);
     // This bridge's maximum level (the button's bound).
     static int MaxLevel(Upgrade upgrade, WorkerColor color);
-    // The button accepts a press: balance >= cost, level below this bridge's maximum and, for a
-    // team upgrade, the team's area not done.
+    // The upgrade button would accept a press in normal mode: affordable, below this bridge's
+    // maximum and the team's area not done (the scripted player ignores the tutorial's holds).
     static bool CanBuy(Upgrade upgrade, WorkerColor color);
-    // The button's handler: nothing when the balance is short or the level at the handler's
-    // limit; otherwise pays (not counted toward the level-up progress), raises the level with
-    // its side effects (speeds, a new worker, the tutorial's worker steps), refreshes the
-    // upgrade panel. True when bought.
+    // The button's handler on the canvas: nothing when the balance is short or the level at
+    // the handler's limit; otherwise pays (not counted toward the level-up progress), raises
+    // the level with its side effects, reports and refreshes the panel. True when bought.
     static bool Buy(Upgrade upgrade, WorkerColor color);
     // "Gain", "Speed", "Worker_Number", "Power", "Critical".
     static const char* UpgradeName(Upgrade upgrade);
@@ -49,11 +48,6 @@ public:
     static bool TapLunchBreak();
     // What is left of the sandwich, 1 .. 0; back to 1 when a new break starts.
     static float SandwichLeft();
-
-private:
-    static int& LevelField(Upgrade upgrade, WorkerColor color);
-    static int HandlerLimit(Upgrade upgrade, WorkerColor color);
-    static void TutorialWorkerStep(WorkerColor color);
 };
 
 }  // namespace bw

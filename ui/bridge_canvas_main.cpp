@@ -1,28 +1,27 @@
 #include "ui/bridge_canvas_main.h"
 
 #include <algorithm>
+#include <functional>
 
-#include "construction/bridge_segment_manager.h"
+#include "core/bridge_save_load_manager.h"
 #include "engine/field_visitor.h"
+#include "engine/input.h"
 #include "engine/log.h"
+#include "engine/render_components.h"
+#include "engine/time.h"
 #include "game/bridge_game_manager.h"
+#include "game/bridge_player_actions.h"
+#include "services/analytics.h"
+#include "ui/canvas_widgets.h"
+#include "ui/hud_format.h"
+#include "world/bridge_tutorial_manager.h"
 
 namespace bw {
 
 namespace {
 
-// Above this many diamonds the label shows the unlimited sign.
-constexpr int kLargestShownDiamonds = 10000000;
-
-void Show(GameObject* object) {
-    if (object) {
-        object->SetActive(true);
-    }
-}
-
-bool IsShown(const GameObject* object) {
-    return object && object->activeInHierarchy();
-}
+using Keys = BridgeSaveLoadManager;
+using Widgets = CanvasWidgets;
 
 void Credit(const BigNumber& amount) {
     if (BridgeGameManager* game = BridgeGameManager::instance) {
@@ -30,13 +29,119 @@ void Credit(const BigNumber& amount) {
     }
 }
 
+// A list of records as one scene list per record field: "locationStatusCompleted": [a, b, c]
+// sets that field of records 0, 1 and 2. The records grow to the longest list.
+template <class Record>
+class ParallelLists {
+public:
+    ParallelLists(FieldVisitor& visitor, std::vector<Record>& records) : visitor(visitor), records(records) {}
+
+    template <class Value>
+    void Field(const char* name, Value Record::*member) {
+        std::vector<Value> values;
+        for (const Record& record : records) values.push_back(record.*member);
+        visitor.Field(name, values);
+        longest = std::max(longest, values.size());
+        setters.push_back([member, values = std::move(values)](std::vector<Record>& all) {
+            for (size_t i = 0; i < all.size(); ++i) all[i].*member = i < values.size() ? values[i] : Value{};
+        });
+    }
+
+    // Resizes the records and stores every list.
+    void Finish() {
+        records.resize(std::max(longest, records.size()));
+        for (auto& set : setters) set(records);
+    }
+
+private:
+    FieldVisitor& visitor;
+    std::vector<Record>& records;
+    std::vector<std::function<void(std::vector<Record>&)>> setters;
+    size_t longest = 0;
+};
+
 }  // namespace
 
 void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
-    visitor.Field("settingsPanel", settingsPanel);
-    visitor.Field("decorationPanel", decorationPanel);
-    visitor.Field("breakTimePanel", breakTimePanel);
+    // Top bar.
+    visitor.Field("cashCurrent", cashCurrent);
+    visitor.Field("diamondsCurrent", diamondsCurrent);
+    visitor.Field("playerLevelText", playerLevelText);
+    visitor.Field("playerLevelSlider", playerLevelSlider);
+    visitor.Field("levelUpButton", levelUpButton);
+
+    // Location picker.
+    visitor.Field("locationButton", locationButton);
     visitor.Field("locationPickerPanel", locationPickerPanel);
+    visitor.Field("locationAlarmIcon", locationAlarmIcon);
+    ParallelLists<LocationItem> items(visitor, locationItems);
+    items.Field("locationItemNames", &LocationItem::locationItemName);
+    items.Field("locationName", &LocationItem::locationName);
+    items.Field("locationStatusRoots", &LocationItem::locationStatusRoots);
+    items.Field("locationStatusInProgress", &LocationItem::locationStatusInProgress);
+    items.Field("locationStatusCompleted", &LocationItem::locationStatusCompleted);
+    items.Field("locationStatusImage", &LocationItem::locationStatusImage);
+    items.Field("locationSlider", &LocationItem::locationSlider);
+    items.Field("sliderBackground", &LocationItem::sliderBackground);
+    items.Field("locationSliderPercentageText", &LocationItem::locationSliderPercentageText);
+    items.Field("upgradeButton", &LocationItem::upgradeButton);
+    items.Field("visitButton", &LocationItem::visitButton);
+    items.Finish();
+
+    // Completion tracker.
+    visitor.Field("completionTrackingRoot", completionTrackingRoot);
+    visitor.Field("completionSliderRed", completionSliderRed);
+    visitor.Field("completionSliderBlue", completionSliderBlue);
+    visitor.Field("completionSliderYellow", completionSliderYellow);
+    visitor.Field("teamTimer", teamTimer);
+    visitor.Field("teamTimerText", teamTimerText);
+    visitor.Field("completionAwardImage", completionAwardImage);
+    visitor.Field("completionAwardGoldSprite", completionAwardGoldSprite);
+    visitor.Field("completionAwardBasicSprite", completionAwardBasicSprite);
+
+    // Decoration panel.
+    visitor.Field("decorationButton", decorationButton);
+    visitor.Field("decorationPanel", decorationPanel);
+    visitor.Field("decorationUpgradeButtonTemplate", decorationUpgradeButtonTemplate);
+    visitor.Field("decorationUpgradeScrollviewContent", decorationUpgradeScrollviewContent);
+    visitor.Field("decorationUpgradeAlert", decorationUpgradeAlert);
+
+    // Upgrade panel: the tabs as lists by field, one object list per tab.
+    std::vector<std::string> tabNames;
+    std::vector<GameObject*> tabButtons;
+    for (const Tabs& tab : tabs) {
+        tabNames.push_back(tab.tabName);
+        tabButtons.push_back(tab.tabButton);
+    }
+    visitor.Field("tabNames", tabNames);
+    visitor.Field("tabButtons", tabButtons);
+    static constexpr const char* kTabObjectFields[UpgradeTable::kTabCount] = {"tabObjects0", "tabObjects1",
+                                                                              "tabObjects2", "tabObjects3"};
+    for (int i = 0; i < UpgradeTable::kTabCount; ++i) {
+        tabs[i].tabName = i < static_cast<int>(tabNames.size()) ? tabNames[i] : std::string();
+        tabs[i].tabButton = i < static_cast<int>(tabButtons.size()) ? tabButtons[i] : nullptr;
+        visitor.Field(kTabObjectFields[i], tabs[i].tabObjects);
+    }
+    visitor.Field("tabsBackgroundImage", tabsBackgroundImage);
+    visitor.Field("upgradesPanel", upgradesPanel);
+    visitor.Field("bottomBarUpgradeSprite", bottomBarUpgradeSprite);
+    visitor.Field("bottomBarUpgradeSpriteInactive", bottomBarUpgradeSpriteInactive);
+    visitor.Field("bottomBarUpgradeSpriteMax", bottomBarUpgradeSpriteMax);
+    ColorField(visitor, "bottomBarUpgradeColor", bottomBarUpgradeColor);
+    ColorField(visitor, "bottomBarUpgradeColorInactive", bottomBarUpgradeColorInactive);
+    ColorField(visitor, "bottomBarUpgradeColorMax", bottomBarUpgradeColorMax);
+    for (int row = 0; row < UpgradeTable::kCount; ++row) {
+        const UpgradeEntry& entry = UpgradeTable::All()[row];
+        UpgradeButton& button = upgradeButtons[row];
+        visitor.Field(entry.buttonField, button.root);
+        visitor.Field(entry.costField, button.costText);
+        visitor.Field(entry.levelTextField, button.levelText);
+        visitor.Field(entry.maxField, button.maxMarker);
+    }
+
+    // Panels and the event column.
+    visitor.Field("settingsPanel", settingsPanel);
+    visitor.Field("breakTimePanel", breakTimePanel);
     visitor.Field("levelUpPanel", levelUpPanel);
     visitor.Field("offlinePanel", offlinePanel);
     visitor.Field("giftboxActivationPanel", giftboxActivationPanel);
@@ -48,27 +153,81 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("eventPowerActive", eventPowerActive);
     visitor.Field("eventBoughtSpeedBonus", eventBoughtSpeedBonus);
     visitor.Field("eventBoughtPowerBonus", eventBoughtPowerBonus);
+    visitor.Field("permanentDoubleCashIndicator", permanentDoubleCashIndicator);
+    visitor.Field("debugButton", debugButton);
+
+    // Templates and helpers.
+    visitor.Field("cashEarnTemplate", cashEarnTemplate);
+    visitor.Field("cashEarnParticle", cashEarnParticle);
     visitor.Field("clickFeedbackTemplate", clickFeedbackTemplate);
+    visitor.Field("handSprite", handSprite);
+    visitor.Field("tapToSpeedText", tapToSpeedText);
     visitor.Field("particleEffectLayer", particleEffectLayer);
 
-    // The location items as two parallel lists: the bridge names and their completed markers.
-    std::vector<std::string> names;
-    std::vector<GameObject*> markers;
-    for (const LocationItem& item : locationItems) {
-        names.push_back(item.locationItemName);
-        markers.push_back(item.locationStatusCompleted);
-    }
-    visitor.Field("locationItemNames", names);
-    visitor.Field("locationStatusCompleted", markers);
-    locationItems.resize(std::max(names.size(), markers.size()));
-    for (size_t i = 0; i < locationItems.size(); ++i) {
-        locationItems[i].locationItemName = i < names.size() ? names[i] : std::string();
-        locationItems[i].locationStatusCompleted = i < markers.size() ? markers[i] : nullptr;
-    }
+    ColorField(visitor, "diamondsEnabledColor", diamondsEnabledColor);
+    ColorField(visitor, "diamondsDisabledColor", diamondsDisabledColor);
+    ColorField(visitor, "textYellow", textYellow);
+    ColorField(visitor, "headerGreen", headerGreen);
 }
+
+// ---- Life cycle ----
 
 void BridgeCanvasMain::Awake() {
     instance = this;
+    isRedTabPressed = Keys::LoadBool(Keys::TUTORIAL_RED_TAB, false);
+    isBlueTabPressed = Keys::LoadBool(Keys::TUTORIAL_BLUE_TAB, false);
+    isYellowTabPressed = Keys::LoadBool(Keys::TUTORIAL_YELLOW_TAB, false);
+    // Shown so that the first frame fills the list; that frame hides it again.
+    Widgets::SetShown(locationPickerPanel, true);
+    // The shop's diamond-priced entries are collected here once the shop exists.
+}
+
+void BridgeCanvasMain::Start() {
+    isLocationPickerClosed = false;
+    // The decoration list is filled here once decorations exist (an empty list until then).
+    CheckDailyReward();
+    ReadShownOnceFlags();
+    SetUpRatingTimer();
+
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    if (!game || game->bridgeName != BridgeGameManager::kFirstBridgeName) {
+        Widgets::SetShown(handSprite, false);
+        Widgets::SetShown(tapToSpeedText, false);
+    }
+    Widgets::SetShown(locationAlarmIcon, false);
+    Widgets::SetShown(decorationUpgradeAlert, false);
+    SetUpCompletionTracker();
+
+    Widgets::SetShown(permanentDoubleCashIndicator, game && game->permanentDoubleCashBonusActive);
+    UpdateDiamonds();
+    Widgets::SetShown(debugButton, game && game->cheatsEnabled);
+
+    CheckEvents();
+    CheckGlobalUpgradeGain();
+    CheckGlobalUpgradeSpeed();
+    CheckWorkerUpgradesBlue();
+    CheckWorkerUpgradesRed();
+    CheckWorkerUpgradesYellow();
+    localizedLevelString = LocalizedLevelWord();
+}
+
+void BridgeCanvasMain::Update() {
+    pulseWave = HudFormat::PulseWave(Time::time);
+    if (Widgets::IsShown(breakTimePanel)) {
+        CheckLunchBreakTap();
+    }
+    UpdateSettingsIcons();
+    RunRatingTimer();
+    UpdatePlayerLevel();
+    CheckEvents();
+    UpdateAlertsAndCompletionTracker();
+    if (Widgets::IsShown(locationPickerPanel)) {
+        CheckLocations(true);
+    }
+    if (!isLocationPickerClosed) {
+        Widgets::SetShown(locationPickerPanel, false);
+        isLocationPickerClosed = true;
+    }
 }
 
 void BridgeCanvasMain::OnDestroy() {
@@ -77,64 +236,36 @@ void BridgeCanvasMain::OnDestroy() {
     }
 }
 
+// ---- Calls of the game state ----
+
 void BridgeCanvasMain::UpdateCurrency(const BigNumber& balance) {
     char text[BigNumber::kMaxStringLength];
     const size_t length = balance.WriteString(text, sizeof text);
-    cashCurrentText.assign(text, std::min(length, sizeof text - 1));
+    const std::string_view shown(text, std::min(length, sizeof text - 1));
+    if (shown != cashCurrentText) {
+        cashCurrentText.assign(shown);
+        Widgets::SetLabel(cashCurrent, cashCurrentText);
+    }
 }
 
 void BridgeCanvasMain::UpdateDiamonds() {
     const int diamonds = BridgeGameManager::instance ? BridgeGameManager::instance->diamonds : 0;
-    diamondsCurrentText = diamonds <= kLargestShownDiamonds ? std::to_string(diamonds) : "∞";
+    diamondsCurrentText = HudFormat::DiamondsText(diamonds);
+    Widgets::SetLabel(diamondsCurrent, diamondsCurrentText);
 }
 
 void BridgeCanvasMain::UpdateOpenDiamondButtons() {}
 
-void BridgeCanvasMain::CheckLocations(bool fromButton) {
-    (void)fromButton;  // the first-completion animation arrives with the location picker
-    for (const LocationItem& item : locationItems) {
-        const float completed = BridgeSegmentManager::GetPercentageDoneForBridge(item.locationItemName) / 100.0f;
-        if (item.locationStatusCompleted && item.locationStatusCompleted->activeSelf() != (completed >= 1.0f)) {
-            item.locationStatusCompleted->SetActive(completed >= 1.0f);
-        }
-    }
-}
-
-bool BridgeCanvasMain::IsLocationCompleted(size_t k) const {
-    return k < locationItems.size() && locationItems[k].locationStatusCompleted &&
-           locationItems[k].locationStatusCompleted->activeSelf();
-}
-
-void BridgeCanvasMain::OnAddCurrencyFromMadeSegment(const BigNumber& amount, const glm::vec3& position, bool show) {
-    if (!show) {
-        return;
-    }
-    lastFloatingAmount = {amount, position};
-    ++floatingAmountCount;
-}
-
-void BridgeCanvasMain::UpdateTeamCompletionMedal(WorkerColor color) {
-    Log::Info(std::string("UPDATE: ") + WorkerColorName(color));
-    const int index = static_cast<int>(color);
-    if (index >= 0 && index < static_cast<int>(teamMedalComplete.size())) {
-        teamMedalComplete[index] = true;
-    }
-}
-
 void BridgeCanvasMain::LevelUp(const BigNumber& amount) {
     levelUpScreenAmountCurrency = amount;
-    Show(levelUpPanel);
+    Widgets::SetShown(levelUpPanel, true);
     Credit(amount);
 }
 
 void BridgeCanvasMain::OnUnpause(const BigNumber& amount) {
     unpausedScreenAmount = amount;
-    Show(offlinePanel);
+    Widgets::SetShown(offlinePanel, true);
     Credit(amount);
-}
-
-void BridgeCanvasMain::RefreshUpgradePanels() {
-    ++upgradePanelRefreshCount;
 }
 
 void BridgeCanvasMain::UpdateManagerIcons(bool financeOwned, bool constructionOwned) {
@@ -144,11 +275,11 @@ void BridgeCanvasMain::UpdateManagerIcons(bool financeOwned, bool constructionOw
 
 void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
     BigNumber* stored = nullptr;
-    if (IsShown(offlinePanel)) {
+    if (Widgets::IsShown(offlinePanel)) {
         stored = &unpausedScreenAmount;
-    } else if (IsShown(giftboxActivationPanel)) {
+    } else if (Widgets::IsShown(giftboxActivationPanel)) {
         stored = &flyingCashReward;
-    } else if (IsShown(levelUpPanel)) {
+    } else if (Widgets::IsShown(levelUpPanel)) {
         stored = &levelUpScreenAmountCurrency;
     } else {
         return;
@@ -161,5 +292,53 @@ void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
 }
 
 void BridgeCanvasMain::UpdateOpenPanelsAfterConstructionManagerPurchase() {}
+
+// ---- Hooks that later issues fill ----
+
+void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
+
+void BridgeCanvasMain::SetUpRatingTimer() {}        // rating prompt: its timer starts
+
+void BridgeCanvasMain::RunRatingTimer() {}          // rating prompt: its timer runs
+
+void BridgeCanvasMain::UpdateSettingsIcons() {}     // settings: the on/off icons follow the settings
+
+void BridgeCanvasMain::CheckEvents() {}             // event buttons: offers and indicators shown / hidden
+
+void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {  // popups: the team-done screen
+    (void)color;
+}
+
+void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti
+
+void BridgeCanvasMain::PlayUpgradePurchasedSound() {}  // audio: the upgrade-purchased sound
+
+void BridgeCanvasMain::PlayDialogCloseSound() {}    // audio: the dialog-close sound
+
+void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound
+
+std::string BridgeCanvasMain::LocalizedLevelWord() {  // localization: text 108 of the language
+    return "Level";
+}
+
+// The lunch-break popup's own tap check arrives with the popups; meanwhile a tap anywhere
+// eats a bite of the sandwich through the player's lunch-break action.
+void BridgeCanvasMain::CheckLunchBreakTap() {
+    if (!Input::GetPointerDown()) {
+        return;
+    }
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    const BigNumber before = game ? game->currency : BigNumber();
+    if (BridgePlayerActions::TapLunchBreak() && game) {
+        OnAddCurrencyFromLunchBreakSegmentIE(game->currency - before, true);
+    }
+}
+
+void BridgeCanvasMain::ReportUpgrade(const UpgradeEntry& entry) const {
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    Analytics::OnUpgrade(entry.reportedTab, entry.reportedUpgrade, game ? game->*entry.level : 0);
+}
+
+void BridgeCanvasMain::ReportClickUI(const char* buttonName) const { Analytics::OnClickUI(buttonName); }
 
 }  // namespace bw

@@ -1,20 +1,34 @@
 #pragma once
-// BridgeCanvasMain: the screen of a bridge scene. This part holds what the game state calls:
-// the balance and diamond texts, the location list behind passive income, the floating amount
-// of a payout, the team medals, the reward popups' amounts (the level-up and offline popups
-// credit their amount when they open), the event-button row and the panels the game checks.
-// Labels, animations, the upgrade panel, the shop and every other screen arrive with the
-// interface subsystem.
+// BridgeCanvasMain: the one controller of a bridge scene's screen. It owns the top bar
+// (balance, diamonds, player level and its progress, the level-up button), the event-button
+// column, the upgrade panel and its tabs, the popups, the location picker, the completion
+// tracker, the decoration panel's hooks and the floating amount texts. It holds no game state
+// beyond a few presentation flags: it reads the game manager, the economy tables and the
+// segment manager through their `instance`, and changes the game only through their
+// operations (the purchases write the balance and the levels directly).
+//
+//   BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+//   canvas->UpdateCurrency(game->currency);
+//   canvas->TurnCoorespondingTab(2);               // the BLUE team's tab
+//   canvas->OnUpgradeWorkerPowerButtonPressedBlue();
+//
+// The definition is split by concern: bridge_canvas_main.cpp (fields, life cycle, the calls of
+// the game state), canvas_hud.cpp (top bar, location picker, completion tracker, alerts,
+// floating amounts, decoration hooks), canvas_upgrades.cpp (the upgrade panel and its tabs),
+// canvas_actions.cpp (the operations scene controls bind by name). The upgrades themselves are
+// one table (ui/upgrade_table.h); the texts and pulses are plain rules (ui/hud_format.h).
 
 #include <array>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "construction/worker_types.h"
 #include "core/big_number.h"
 #include "engine/component.h"
+#include "ui/upgrade_table.h"
 
 namespace bw {
 
@@ -22,8 +36,33 @@ class BridgeCanvasMain : public Component {
 public:
     // One bridge of the location picker, in bridge order.
     struct LocationItem {
-        std::string locationItemName;                  // the bridge whose percentage it shows
-        GameObject* locationStatusCompleted = nullptr;  // shown once that bridge is finished
+        std::string locationItemName;                    // the bridge whose percentage it shows
+        GameObject* locationName = nullptr;              // label with the bridge's name
+        GameObject* locationStatusRoots = nullptr;       // shown once the bridge is begun
+        GameObject* locationStatusInProgress = nullptr;
+        GameObject* locationStatusCompleted = nullptr;   // shown once that bridge is finished
+        GameObject* locationStatusImage = nullptr;
+        GameObject* locationSlider = nullptr;            // progress bar
+        GameObject* sliderBackground = nullptr;
+        GameObject* locationSliderPercentageText = nullptr;
+        GameObject* upgradeButton = nullptr;             // the way to the next bridge
+        GameObject* visitButton = nullptr;
+    };
+
+    // One tab of the upgrade panel: its name, its button and the objects shown with it (the
+    // first is the tab's content panel).
+    struct Tabs {
+        std::string tabName;
+        GameObject* tabButton = nullptr;
+        std::vector<GameObject*> tabObjects;
+    };
+
+    // The four parts of one upgrade button (rows of UpgradeTable).
+    struct UpgradeButton {
+        GameObject* root = nullptr;       // the button
+        GameObject* costText = nullptr;
+        GameObject* levelText = nullptr;
+        GameObject* maxMarker = nullptr;
     };
 
     // What the last payout asked to show rising from a built segment.
@@ -33,17 +72,60 @@ public:
     };
 
     // ---- set by the scene ----
-    // The panels that block the tap speed-up (and the camera) while shown.
-    GameObject* settingsPanel = nullptr;
-    GameObject* decorationPanel = nullptr;
-    GameObject* breakTimePanel = nullptr;
+
+    // Top bar.
+    GameObject* cashCurrent = nullptr;        // labels
+    GameObject* diamondsCurrent = nullptr;
+    GameObject* playerLevelText = nullptr;
+    GameObject* playerLevelSlider = nullptr;  // progress bar, 0..1
+    GameObject* levelUpButton = nullptr;
+
+    // Location picker.
+    GameObject* locationButton = nullptr;
     GameObject* locationPickerPanel = nullptr;
+    GameObject* locationAlarmIcon = nullptr;
+    std::vector<LocationItem> locationItems;
+
+    // Completion tracker.
+    GameObject* completionTrackingRoot = nullptr;
+    GameObject* completionSliderRed = nullptr;  // progress bars
+    GameObject* completionSliderBlue = nullptr;
+    GameObject* completionSliderYellow = nullptr;
+    GameObject* teamTimer = nullptr;
+    GameObject* teamTimerText = nullptr;
+    GameObject* completionAwardImage = nullptr;     // the medal
+    std::string completionAwardGoldSprite = "medal_gold";
+    std::string completionAwardBasicSprite = "medal_basic";
+
+    // Decoration panel.
+    GameObject* decorationButton = nullptr;
+    GameObject* decorationPanel = nullptr;
+    GameObject* decorationUpgradeButtonTemplate = nullptr;
+    GameObject* decorationUpgradeScrollviewContent = nullptr;
+    GameObject* decorationUpgradeAlert = nullptr;
+
+    // Upgrade panel.
+    std::array<Tabs, UpgradeTable::kTabCount> tabs;   // general, red, blue, yellow
+    GameObject* tabsBackgroundImage = nullptr;
+    GameObject* upgradesPanel = nullptr;
+    // The three button pictures, each a sprite with its tint: can buy, cannot buy now, finished.
+    std::string bottomBarUpgradeSprite = "button";
+    std::string bottomBarUpgradeSpriteInactive = "button";
+    std::string bottomBarUpgradeSpriteMax = "button";
+    glm::vec4 bottomBarUpgradeColor{0.27f, 0.75f, 0.33f, 1.0f};
+    glm::vec4 bottomBarUpgradeColorInactive{0.62f, 0.64f, 0.68f, 1.0f};
+    glm::vec4 bottomBarUpgradeColorMax{0.96f, 0.72f, 0.18f, 1.0f};
+    std::array<UpgradeButton, UpgradeTable::kCount> upgradeButtons;  // by UpgradeTable row
+
+    // Panels: these four block the tap speed-up (and the camera) while shown.
+    GameObject* settingsPanel = nullptr;
+    GameObject* breakTimePanel = nullptr;
     // Reward popups.
     GameObject* levelUpPanel = nullptr;
     GameObject* offlinePanel = nullptr;
     GameObject* giftboxActivationPanel = nullptr;
-    // The event-button row: offers, running-event indicators and bought-boost indicators. The
-    // game moves a new offer or indicator to the first place of its row.
+    // The event-button column: offers, running-event indicators and bought-boost indicators.
+    // The game moves a new offer or indicator to the first place of its column.
     GameObject* eventCash = nullptr;
     GameObject* eventSpeed = nullptr;
     GameObject* eventPower = nullptr;
@@ -52,64 +134,200 @@ public:
     GameObject* eventPowerActive = nullptr;
     GameObject* eventBoughtSpeedBonus = nullptr;
     GameObject* eventBoughtPowerBonus = nullptr;
+    GameObject* permanentDoubleCashIndicator = nullptr;
+    GameObject* debugButton = nullptr;
+
+    // Templates and helpers.
+    GameObject* cashEarnTemplate = nullptr;       // the floating amount text
+    GameObject* cashEarnParticle = nullptr;       // the coin burst shown with it
+    GameObject* clickFeedbackTemplate = nullptr;  // the tap marker the game manager copies
+    GameObject* handSprite = nullptr;             // the tutorial's pointer and hint
+    GameObject* tapToSpeedText = nullptr;
     // The picture covering the screen that shows the particle camera's image (a UiRawImage;
     // the camera controller sets it up).
     GameObject* particleEffectLayer = nullptr;
-    // The tap marker the game manager copies at every tap on the scene.
-    GameObject* clickFeedbackTemplate = nullptr;
-    std::vector<LocationItem> locationItems;
+
+    // Colours the popups and the shop use (they arrive later).
+    glm::vec4 diamondsEnabledColor{84 / 255.0f, 231 / 255.0f, 234 / 255.0f, 1.0f};
+    glm::vec4 diamondsDisabledColor{180 / 255.0f, 182 / 255.0f, 190 / 255.0f, 1.0f};
+    glm::vec4 textYellow{1.0f, 189 / 255.0f, 0.0f, 1.0f};
+    glm::vec4 headerGreen{17 / 255.0f, 168 / 255.0f, 64 / 255.0f, 1.0f};
 
     // ---- kept ----
+
+    std::string localizedLevelString = "Level";  // text 108, read on the first frame
     std::string cashCurrentText;      // the balance, short form
     std::string diamondsCurrentText;  // the diamonds in decimal, "∞" above 10000000
+    std::string teamTimerString;      // what teamTimerText shows
+    std::string playerLevelString;    // what playerLevelText shows
+    bool isLocationPickerClosed = false;
+    bool isbuttonsAnimationDone = false;       // shown-once "buttonAnim"
+    bool isTeamDoneAlertRedShown = false;      // shown-once "red", "blue", "yellow"
+    bool isTeamDoneAlertBlueShown = false;
+    bool isTeamDoneAlertYellowShown = false;
+    bool isConfetteShown = false;              // shown-once "confette"
+    bool isDecorationAlertFirstTime = false;   // shown-once "decoAnim"
+    int lastOpenDecorationsCount = 0;
+    bool isRedTabPressed = false;              // saved "TUTORIAL_RED_TAB", ...
+    bool isBlueTabPressed = false;
+    bool isYellowTabPressed = false;
+    bool medalGold = false;                    // the medal shows completionAwardGoldSprite
+    BigNumber flyingCashReward;
     BigNumber levelUpScreenAmountCurrency;
     BigNumber unpausedScreenAmount;
-    BigNumber flyingCashReward;
     FloatingAmount lastFloatingAmount;
-    int floatingAmountCount = 0;                  // payouts shown rising from a segment
-    std::array<bool, 3> teamMedalComplete{};      // by WorkerColor: that colour's time ran out
+    int floatingAmountCount = 0;               // payouts shown rising from a segment
+    std::array<bool, 3> teamMedalComplete{};   // by WorkerColor: that colour's time ran out
     bool financeManagerIconOwned = false;
     bool constructionManagerIconOwned = false;
-    int upgradePanelRefreshCount = 0;
+    int upgradePanelRefreshCount = 0;          // RefreshUpgradePanels calls that refreshed a tab
+    // What each upgrade button shows, by UpgradeTable row (kept also without wired objects).
+    std::array<UpgradeButtonState, UpgradeTable::kCount> upgradeButtonStates{};
 
     // The canvas of the running bridge scene, or null.
     static inline BridgeCanvasMain* instance = nullptr;
 
-    // ---- called by other components ----
+    // ---- called by other components (bridge_canvas_main.cpp, canvas_hud.cpp) ----
 
     // The balance label shows the balance in short form.
     void UpdateCurrency(const BigNumber& balance);
-    // The diamond label shows the game manager's diamonds.
+    // The diamond label shows the game manager's diamonds ("∞" above 10000000).
     void UpdateDiamonds();
-    // Refreshes the diamond buttons of the open popups (none exist yet).
+    // Refreshes the diamond buttons of the open popups (popups arrive later).
     void UpdateOpenDiamondButtons();
-    // Refreshes each location's completed marker from the bridges' saved percentages.
+    // Refreshes the location list (percentages, status markers, the next bridge's button).
     void CheckLocations(bool fromButton);
+    // One past the last location whose completed marker is shown; 0 when none is.
+    int FindLastBridgeIndex() const;
     // True when location k's completed marker is shown (it then pays passive income).
     bool IsLocationCompleted(size_t k) const;
-    // A payout at a built segment: recorded as the floating amount when show is true.
+    // A payout at a built segment: the amount rises from there when show is true.
     void OnAddCurrencyFromMadeSegment(const BigNumber& amount, const glm::vec3& position, bool show);
-    // That colour's completion time ran out: logs "UPDATE: " + the colour's name.
+    // The same at the pointer's position (the lunch-break taps).
+    void OnAddCurrencyFromLunchBreakSegmentIE(const BigNumber& amount, bool show);
+    // That colour's completion time ran out: logs "UPDATE: " + the colour's name; the medal
+    // turns plain unless that colour's alert was shown.
     void UpdateTeamCompletionMedal(WorkerColor color);
+    // Reveals a bought decoration once delay seconds have passed with its panel closed.
+    void StartUpgradeCounter(int decorationIndex, float delay);
+    // The decoration's reveal at the end of StartUpgradeCounter.
+    void RevealDecoration(int decorationIndex);
+    // Grows the object's scale from start to end over a second, after delay seconds.
+    void AnimateButton(GameObject* object, const glm::vec3& start, const glm::vec3& end, float delay);
     // Opens the level-up popup with the reward and credits it once more.
     void LevelUp(const BigNumber& amount);
     // Opens the offline popup with the reward and credits it.
     void OnUnpause(const BigNumber& amount);
-    // Refreshes the upgrade buttons after a payment or purchase.
-    void RefreshUpgradePanels();
     // The top bar's manager icons show which managers are owned.
     void UpdateManagerIcons(bool financeOwned, bool constructionOwned);
     // The first shown of the offline, gift-box and level-up popups gets the finance manager's
     // extra half of its amount at once.
     void UpdateOpenPanelsAfterFinanceManagerPurchase();
-    // The boost screen's duration animation (arrives with the interface).
+    // The boost screen's duration animation (arrives with the boost screens).
     void UpdateOpenPanelsAfterConstructionManagerPurchase();
+
+    // ---- bound to controls (canvas_hud.cpp) ----
+
+    // The location button: reports OnClickUI "Locations" (the scene opens the picker).
+    void OnOpenLocationsPanel();
+    // The decoration button: shows the decoration panel when hidden, hides it when shown.
+    void OnDecorationPanelButtonPressed();
+    // The decoration button: the marker is acknowledged until another decoration unlocks.
+    void OnDecorationButtonClicked();
+    // Close buttons of panels: the dialog-close sound.
+    void OnCloseButtonClickSound();
+    // The level-up button: the game manager's OnLevelUp.
+    void OnLevelUpButtonPressed();
+
+    // ---- the upgrade panel (canvas_upgrades.cpp) ----
+
+    // Refresh the general tab's two buttons / a team tab's three buttons.
+    void CheckGlobalUpgradeGain();
+    void CheckGlobalUpgradeSpeed();
+    void CheckWorkerUpgradesRed();
+    void CheckWorkerUpgradesBlue();
+    void CheckWorkerUpgradesYellow();
+    // Refreshes only the first tab (0..3) whose content panel is visible; none when none is.
+    void RefreshUpgradePanels();
+    // Shows tab index (0 general, 1 red, 2 blue, 3 yellow) and hides the others.
+    void TurnCoorespondingTab(int index);
+    // The upgrade buttons' handlers: pay, raise the level with its side effects, report,
+    // refresh. Nothing when the balance is short or the level is at the handler's limit.
+    void OnUpgradeGainButtonPressed();
+    void OnUpgradeSpeedButtonPressed();
+    void OnUpgradeWorkerWorkerNumberButtonPressedRed();
+    void OnUpgradeWorkerPowerButtonPressedRed();
+    void OnUpgradeWorkerCriticalButtonPressedRed();
+    void OnUpgradeWorkerWorkerNumberButtonPressedBlue();
+    void OnUpgradeWorkerPowerButtonPressedBlue();
+    void OnUpgradeWorkerCriticalButtonPressedBlue();
+    void OnUpgradeWorkerWorkerNumberButtonPressedYellow();
+    void OnUpgradeWorkerPowerButtonPressedYellow();
+    void OnUpgradeWorkerCriticalButtonPressedYellow();
+    // The handler of UpgradeTable row `row`; true when it bought.
+    bool PressUpgrade(int row);
+    // What the refresh of UpgradeTable row `row` reads now (tutorial mode included).
+    UpgradeButtonInputs UpgradeInputs(int row) const;
+    // Refreshes one upgrade button (row of UpgradeTable) and returns what it shows.
+    const UpgradeButtonState& RefreshUpgradeButton(int row);
+    // True while the tutorial runs on this bridge ("Park Bridge" or "M_Bridge", not done):
+    // the upgrade buttons then follow the tutorial's holds.
+    static bool IsTutorialMode();
+
+    // Registers the operations above that the scene's controls bind by name
+    // ("BridgeCanvasMain.TurnCoorespondingTab" with 0..3, "BridgeCanvasMain.OnUpgradeGainButtonPressed",
+    // ...); once, before any scene loads (canvas_actions.cpp).
+    static void RegisterActions();
 
     // ---- lifecycle ----
     const char* TypeName() const override { return "BridgeCanvasMain"; }
     void Reflect(FieldVisitor& visitor) override;
     void Awake() override;
+    void Start() override;
+    void Update() override;
     void OnDestroy() override;
+
+private:
+    // canvas_hud.cpp
+    void UpdatePlayerLevel();
+    void UpdateAlertsAndCompletionTracker();
+    void UpdateDecorationMarker();
+    bool UpdateTeamSequence(WorkerColor& timed);
+    void UpdateLocationItem(size_t i, bool fromButton);
+    void SetUpCompletionTracker();
+    void ReadShownOnceFlags();
+    void SaveShownOnce(const char* tag) const;
+    void ShowFloatingAmount(const BigNumber& amount, const glm::vec3& textPosition, const glm::vec3& particlePosition);
+    void Pulse(GameObject* object, float scale) const;
+    void ShowMedal(bool gold);
+    // Decorations arrive with the decorations subsystem; until then there are none.
+    int UnlockedDecorationCount() const;
+    bool AnyUnlockedDecorationNotBought() const;
+
+    // canvas_upgrades.cpp
+    void RefreshTab(int tab);
+    void RunTutorialWorkerStep(TutorialWorkerStep step);
+    void CheckTutorialTab(const Tabs& tab);
+
+    // Hooks that later issues fill (each one line: what fills it).
+    void CheckDailyReward();            // the daily-reward popup checks its time (popups)
+    void SetUpRatingTimer();            // the rating prompt's timer starts (settings, rating)
+    void RunRatingTimer();              // the rating prompt's timer runs (settings, rating)
+    void UpdateSettingsIcons();         // the settings panel's on/off icons (settings)
+    void CheckEvents();                 // the event buttons' visibility (event buttons)
+    void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
+    void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)
+    void StartConfetti();               // the finished bridge's confetti routine (popups)
+    void PlayUpgradePurchasedSound();   // the upgrade-purchased sound (audio)
+    void PlayDialogCloseSound();        // the dialog-close sound (audio)
+    void PlayUpgradePlacedSound();      // a revealed decoration's sound (audio)
+    static std::string LocalizedLevelWord();  // text 108 of the language (localization)
+    void ReportUpgrade(const UpgradeEntry& entry) const;  // analytics OnUpgrade
+    void ReportClickUI(const char* buttonName) const;     // analytics OnClickUI
+
+    float pulseWave = 0.0f;  // this frame's triangle wave
+    int shownPlayerLevel = -1;
+    std::string shownLevelWord;
 };
 
 }  // namespace bw

@@ -1,0 +1,118 @@
+// The HUD of a fresh Park Bridge at phone size, rendered offscreen: the panel takes the colour
+// of the open tab, every label fits its box, and the pictures are written for the README:
+//
+//   build/<dir>/bw_render_tests --gtest_filter='HudScreens.*'
+//   -> /tmp/hud_fresh.png, /tmp/hud_tab0.png .. /tmp/hud_tab3.png (540 x 960), and two panels:
+//      /tmp/hud_locations.png, /tmp/hud_lunch.png
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/ui_text.h"
+#include "engine/window.h"
+#include "game/register_game_components.h"
+#include "ui/bridge_canvas_main.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+class HudScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameComponents();
+        EngineOptions options;
+        options.mode = EngineMode::Offscreen;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.seed = 5;
+        options.memoryStore = true;
+        options.dataDirectory = fs::temp_directory_path() / "bw-hud-screens";
+        options.sceneList = fs::path(BW_SOURCE_DIR) / "scenes" / "scene_list.json";
+        options.startScene = 1;
+        engine = std::make_unique<Engine>(options);
+        std::string error;
+        if (!engine->Init(&error)) {
+            engine.reset();
+            GTEST_SKIP() << "no offscreen engine: " << error;
+        }
+    }
+
+    void TearDown() override {
+        if (engine) engine->Shutdown();
+    }
+
+    // The pixel at canvas point (x, y) of the 1080 x 1920 reference canvas (y up).
+    std::array<int, 3> CanvasPixel(float x, float y) {
+        const std::vector<uint8_t> pixels = engine->GetWindow()->ReadPixels();
+        const int px = static_cast<int>(x * kWidth / 1080.0f);
+        const int row = kHeight - 1 - static_cast<int>(y * kHeight / 1920.0f);
+        const size_t at = (static_cast<size_t>(row) * kWidth + px) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+
+    // Labels that do not fit their box even at their smallest size.
+    static std::vector<std::string> OverflowingLabels() {
+        std::vector<std::string> found;
+        for (UiText* label : BridgeCanvasMain::instance->gameObject()->GetComponentsInChildren<UiText>()) {
+            if (!label->Text().empty() && !label->CurrentLayout().fits) {
+                found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
+            }
+        }
+        return found;
+    }
+
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(HudScreens, EachTabTintsThePanelAndEveryLabelFits) {
+    for (int frame = 0; frame < 120; ++frame) engine->Frame();
+    ASSERT_NE(BridgeCanvasMain::instance, nullptr);
+    std::string error;
+    ASSERT_TRUE(engine->SaveScreenshot("/tmp/hud_fresh.png", &error)) << error;
+    EXPECT_EQ(OverflowingLabels(), std::vector<std::string>());
+
+    // The panel's frame, left of the buttons, shows the open tab's colour.
+    struct Tab {
+        int index;
+        bool (*looksRight)(const std::array<int, 3>&);
+    };
+    const Tab tabs[] = {
+        {0, [](const std::array<int, 3>& c) { return c[1] > c[0] + 60 && c[2] > c[0] + 40; }},  // teal
+        {1, [](const std::array<int, 3>& c) { return c[0] > c[1] + 80 && c[0] > c[2] + 80; }},  // red
+        {2, [](const std::array<int, 3>& c) { return c[2] > c[0] + 80 && c[2] > c[1] + 30; }},  // blue
+        {3, [](const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 140 && c[2] < 110; }},  // yellow
+    };
+    for (const Tab& tab : tabs) {
+        SCOPED_TRACE(tab.index);
+        BridgeCanvasMain::instance->TurnCoorespondingTab(tab.index);
+        engine->Frame();
+        const std::string file = "/tmp/hud_tab" + std::to_string(tab.index) + ".png";
+        ASSERT_TRUE(engine->SaveScreenshot(file, &error)) << error;
+        const std::array<int, 3> frame = CanvasPixel(16.0f, 240.0f);
+        EXPECT_TRUE(tab.looksRight(frame)) << frame[0] << "," << frame[1] << "," << frame[2];
+        EXPECT_EQ(OverflowingLabels(), std::vector<std::string>());
+    }
+
+    // Two of the panels over the dimmed scene.
+    BridgeCanvasMain& canvas = *BridgeCanvasMain::instance;
+    const std::pair<GameObject*, const char*> panels[] = {{canvas.locationPickerPanel, "/tmp/hud_locations.png"},
+                                                           {canvas.breakTimePanel, "/tmp/hud_lunch.png"}};
+    for (const auto& [panel, file] : panels) {
+        panel->SetActive(true);
+        engine->Frame();
+        ASSERT_TRUE(engine->SaveScreenshot(file, &error)) << error;
+        panel->SetActive(false);
+    }
+}
+
+}  // namespace
+}  // namespace bw

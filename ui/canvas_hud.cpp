@@ -1,0 +1,411 @@
+// BridgeCanvasMain: the top bar, the location picker, the completion tracker, the alerts, the
+// floating amounts and the decoration panel's hooks.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+
+#include "construction/bridge_segment_manager.h"
+#include "core/bridge_save_load_manager.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/render_components.h"
+#include "engine/time.h"
+#include "engine/ui_canvas.h"
+#include "game/bridge_game_manager.h"
+#include "ui/bridge_canvas_main.h"
+#include "ui/canvas_widgets.h"
+#include "ui/hud_format.h"
+
+namespace bw {
+
+namespace {
+
+using Keys = BridgeSaveLoadManager;
+using Widgets = CanvasWidgets;
+
+const std::string& BridgeName() {
+    static const std::string none;
+    return BridgeGameManager::instance ? BridgeGameManager::instance->bridgeName : none;
+}
+
+// The main camera's viewing direction and up axis; along z and y without a camera.
+glm::vec3 ViewDirection() {
+    const Camera* camera = Camera::Main();
+    return camera ? camera->gameObject()->Forward() : glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+glm::vec3 ViewUp() {
+    const Camera* camera = Camera::Main();
+    return camera ? camera->gameObject()->Up() : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+Routine AnimateButtonRoutine(GameObject* object, glm::vec3 start, glm::vec3 end, float delay) {
+    object->SetLocalScale(start);
+    object->SetActive(end.x >= 1.0f || end.y >= 1.0f || end.z >= 1.0f);
+    const float duration = 1.0f;
+    const glm::vec3 span = end - start;
+    const float spanLength = glm::dot(span, span);
+    float progress =
+        spanLength > 0.0f ? std::clamp(glm::dot(object->localScale() - start, span) / spanLength, 0.0f, 1.0f) : 1.0f;
+    co_await WaitSeconds(delay);
+    while (progress < 1.0f) {
+        co_await NextFixedStep();
+        for (int step = 0; step < Time::FixedSteps() && progress < 1.0f; ++step) {
+            progress += Time::fixedDeltaTime / duration;
+            object->SetLocalScale(start + span * std::min(progress, 1.0f));
+        }
+    }
+}
+
+// The text rises along the camera's up axis and fades out over about a second.
+Routine FloatingAmountRoutine(GameObject* text, glm::vec3 position) {
+    const glm::vec3 up = ViewUp();
+    float age = 0.0f;
+    while (true) {
+        position += up * (3.0f * Time::deltaTime);
+        Widgets::PlaceAtWorldPoint(text, position);
+        Widgets::SetOpacity(text, 1.0f - age);
+        co_await NextFrame();
+        age += Time::deltaTime;
+        if (age >= 1.0f) {
+            Destroy(text);
+            co_return;
+        }
+    }
+}
+
+Routine UpgradeCounterRoutine(BridgeCanvasMain* canvas, int decorationIndex, float delay) {
+    while (delay > 0.0f) {
+        co_await NextFrame();
+        if (!Widgets::IsShown(canvas->decorationPanel)) {
+            delay -= Time::deltaTime;
+        }
+    }
+    canvas->RevealDecoration(decorationIndex);
+}
+
+}  // namespace
+
+// ---- Top bar ----
+
+void BridgeCanvasMain::UpdatePlayerLevel() {
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    if (!game) {
+        return;
+    }
+    Widgets::SetBarValue(playerLevelSlider, game->levelUpCounterFloat);
+    if (game->playerLevel != shownPlayerLevel || shownLevelWord != localizedLevelString) {
+        shownPlayerLevel = game->playerLevel;
+        shownLevelWord = localizedLevelString;
+        playerLevelString = HudFormat::LevelText(localizedLevelString, game->playerLevel);
+        Widgets::SetLabel(playerLevelText, playerLevelString);
+    }
+    const bool due = HudFormat::LevelUpButtonShown(game->levelUpCounterFloat);
+    Widgets::SetShown(levelUpButton, due);
+    if (due) {
+        Pulse(levelUpButton, HudFormat::ButtonPulseScale(pulseWave));  // a hidden button need not move
+    }
+}
+
+void BridgeCanvasMain::OnLevelUpButtonPressed() {
+    // The popup's analytics, its sound and its ad report arrive with the popups.
+    if (BridgeGameManager* game = BridgeGameManager::instance) {
+        game->OnLevelUp();
+    }
+}
+
+void BridgeCanvasMain::Pulse(GameObject* object, float scale) const {
+    if (object) {
+        object->SetLocalScale(glm::vec3(scale));
+    }
+}
+
+// ---- Location picker ----
+
+void BridgeCanvasMain::CheckLocations(bool fromButton) {
+    bool previousCompleted = true;
+    for (size_t i = 0; i < locationItems.size(); ++i) {
+        LocationItem& item = locationItems[i];
+        const float percent = BridgeSegmentManager::GetPercentageDoneForBridge(item.locationItemName);
+        const float done = percent / 100.0f;
+        const bool isCurrent = Widgets::LabelText(item.locationName, item.locationItemName) == BridgeName();
+
+        if (done >= 1.0f && fromButton && !isbuttonsAnimationDone && isLocationPickerClosed && isCurrent) {
+            isbuttonsAnimationDone = true;
+            SaveShownOnce(Keys::SHOWN_TAG_BUTTON_ANIM);
+            if (item.locationStatusCompleted) {
+                AnimateButton(item.locationStatusCompleted, glm::vec3(0.0f), glm::vec3(1.0f), 0.0f);
+            }
+            if (i + 1 < locationItems.size() && locationItems[i + 1].upgradeButton) {
+                AnimateButton(locationItems[i + 1].upgradeButton, glm::vec3(0.0f), glm::vec3(1.0f), 2.0f);
+            }
+        }
+
+        Widgets::SetLabel(item.locationSliderPercentageText, HudFormat::PercentageText(percent));
+        Widgets::SetBarValue(item.locationSlider, done);
+
+        const bool completed = done >= 1.0f;
+        Widgets::SetShown(item.locationStatusRoots, done > 0.0f);
+        Widgets::SetShown(item.locationStatusInProgress, done > 0.0f && done < 1.0f);
+        Widgets::SetShown(item.locationStatusCompleted, completed);
+        Widgets::SetShown(item.locationStatusImage, completed);
+        Widgets::SetShown(item.visitButton, completed);
+        Widgets::SetShown(item.locationSlider, !completed);
+        Widgets::SetShown(item.sliderBackground, !completed);
+        Widgets::SetShown(item.upgradeButton, !completed && previousCompleted && !isCurrent);
+        previousCompleted = completed;
+    }
+}
+
+int BridgeCanvasMain::FindLastBridgeIndex() const {
+    for (size_t i = locationItems.size(); i > 0; --i) {
+        if (IsLocationCompleted(i - 1)) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+bool BridgeCanvasMain::IsLocationCompleted(size_t k) const {
+    return k < locationItems.size() && locationItems[k].locationStatusCompleted &&
+           locationItems[k].locationStatusCompleted->activeSelf();
+}
+
+void BridgeCanvasMain::OnOpenLocationsPanel() {
+    ReportClickUI("Locations");
+}
+
+void BridgeCanvasMain::AnimateButton(GameObject* object, const glm::vec3& start, const glm::vec3& end, float delay) {
+    if (object) {
+        StartRoutine(AnimateButtonRoutine(object, start, end, delay));
+    }
+}
+
+// ---- Completion tracker and alerts ----
+
+void BridgeCanvasMain::ReadShownOnceFlags() {
+    const std::string& bridge = BridgeName();
+    auto read = [&bridge](const char* tag) { return Keys::LoadBool(Keys::ShownOnceKey(tag, bridge), false); };
+    isTeamDoneAlertRedShown = read(Keys::SHOWN_TAG_RED);
+    isTeamDoneAlertBlueShown = read(Keys::SHOWN_TAG_BLUE);
+    isTeamDoneAlertYellowShown = read(Keys::SHOWN_TAG_YELLOW);
+    isConfetteShown = read(Keys::SHOWN_TAG_CONFETTE);
+    isbuttonsAnimationDone = read(Keys::SHOWN_TAG_BUTTON_ANIM);
+    isDecorationAlertFirstTime = read(Keys::SHOWN_TAG_DECO_ANIM);
+}
+
+void BridgeCanvasMain::SaveShownOnce(const char* tag) const {
+    Keys::SaveBool(Keys::ShownOnceKey(tag, BridgeName()), true);
+}
+
+void BridgeCanvasMain::SetUpCompletionTracker() {
+    if (BridgeSegmentManager::GetPercentageDoneForBridge(BridgeName()) == 100.0f) {
+        Widgets::SetShown(completionTrackingRoot, false);
+        return;
+    }
+    Widgets::SetBarValue(completionSliderRed, isTeamDoneAlertRedShown ? 1.0f : 0.0f);
+    Widgets::SetShown(completionSliderBlue, false);
+    Widgets::SetShown(completionSliderYellow, false);
+    Widgets::ShowBarWhilePositive(completionSliderBlue);
+    Widgets::ShowBarWhilePositive(completionSliderYellow);
+}
+
+void BridgeCanvasMain::UpdateAlertsAndCompletionTracker() {
+    UpdateDecorationMarker();
+    const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    if (!segments || !game) {
+        return;
+    }
+
+    // The segment manager keeps each unfinished team's share of complete rows.
+    GameObject* const bars[] = {completionSliderRed, completionSliderBlue, completionSliderYellow};
+    const bool areaDone[] = {segments->areaDoneFlagRed, segments->areaDoneFlagBlue, segments->areaDoneFlagYellow};
+    for (int team = 0; team < 3; ++team) {
+        if (!areaDone[team]) {
+            Widgets::SetBarValue(bars[team], segments->completionSliderValues[team]);
+        }
+    }
+
+    if (areaDone[0] && areaDone[1] && areaDone[2]) {
+        const bool alarm = !isbuttonsAnimationDone;
+        Widgets::SetShown(locationAlarmIcon, alarm);
+        if (alarm) {
+            Pulse(locationButton, HudFormat::AlertPulseScale(pulseWave));
+        }
+        if (!isConfetteShown) {
+            isConfetteShown = true;
+            StartConfetti();
+            SaveShownOnce(Keys::SHOWN_TAG_CONFETTE);
+        }
+    }
+
+    WorkerColor timed = WorkerColor::RED;
+    if (!UpdateTeamSequence(timed)) {
+        return;
+    }
+    const std::string text = HudFormat::TimerText(game->RemainingTeamTime(timed));
+    if (text != teamTimerString) {
+        teamTimerString = text;
+        Widgets::SetLabel(teamTimerText, teamTimerString);
+    }
+}
+
+// The teams finish red, blue, yellow; the tracker follows the first whose alert is not shown.
+// False when this frame's tracker work ends here.
+bool BridgeCanvasMain::UpdateTeamSequence(WorkerColor& timed) {
+    const BridgeSegmentManager& segments = *BridgeSegmentManager::instance;
+    const BridgeGameManager& game = *BridgeGameManager::instance;
+    if (!isTeamDoneAlertRedShown) {
+        if (segments.areaDoneFlagRed) {
+            isTeamDoneAlertRedShown = true;
+            SaveShownOnce(Keys::SHOWN_TAG_RED);
+            OpenCompletionScreen(WorkerColor::RED);
+            if (game.RemainingBlueTeamTime() > 0.0f) {
+                ShowMedal(true);
+            }
+            return false;
+        }
+        timed = WorkerColor::RED;
+        return true;
+    }
+    if (!isTeamDoneAlertBlueShown) {
+        if (segments.areaDoneFlagBlue) {
+            isTeamDoneAlertBlueShown = true;
+            SaveShownOnce(Keys::SHOWN_TAG_BLUE);
+            OpenCompletionScreen(WorkerColor::BLUE);
+            if (game.RemainingYellowTeamTime() > 0.0f) {
+                ShowMedal(true);
+            }
+            return false;
+        }
+        timed = WorkerColor::BLUE;
+        return true;
+    }
+    if (!isTeamDoneAlertYellowShown) {
+        if (segments.areaDoneFlagYellow) {
+            isTeamDoneAlertYellowShown = true;
+            SaveShownOnce(Keys::SHOWN_TAG_YELLOW);
+            OpenCompletionScreen(WorkerColor::YELLOW);
+            return false;
+        }
+        timed = WorkerColor::YELLOW;
+        return true;
+    }
+    Widgets::SetShown(teamTimer, false);
+    return false;
+}
+
+void BridgeCanvasMain::UpdateTeamCompletionMedal(WorkerColor color) {
+    Log::Info(std::string("UPDATE: ") + WorkerColorName(color));
+    const int index = static_cast<int>(color);
+    if (index < 0 || index >= static_cast<int>(teamMedalComplete.size())) {
+        return;
+    }
+    teamMedalComplete[index] = true;
+    const bool alertShown[] = {isTeamDoneAlertRedShown, isTeamDoneAlertBlueShown, isTeamDoneAlertYellowShown};
+    if (!alertShown[index]) {
+        ShowMedal(false);
+    }
+}
+
+void BridgeCanvasMain::ShowMedal(bool gold) {
+    medalGold = gold;
+    Widgets::SetPicture(completionAwardImage, gold ? completionAwardGoldSprite : completionAwardBasicSprite);
+}
+
+// ---- Decorations ----
+
+int BridgeCanvasMain::UnlockedDecorationCount() const {
+    return 0;  // decorations: those whose availableFromLayerIndex the asphalt has reached
+}
+
+bool BridgeCanvasMain::AnyUnlockedDecorationNotBought() const {
+    return false;  // decorations: an unlocked one not bought yet
+}
+
+void BridgeCanvasMain::UpdateDecorationMarker() {
+    const int count = UnlockedDecorationCount();
+    const bool waiting = AnyUnlockedDecorationNotBought();
+    const bool marker = waiting && count != lastOpenDecorationsCount;
+    Widgets::SetShown(decorationUpgradeAlert, marker);
+    if (waiting && !isDecorationAlertFirstTime) {
+        Pulse(decorationButton, HudFormat::AlertPulseScale(pulseWave));
+    }
+    if (marker && isDecorationAlertFirstTime) {
+        Pulse(decorationUpgradeAlert, HudFormat::AlertPulseScale(pulseWave));
+    }
+}
+
+void BridgeCanvasMain::OnDecorationPanelButtonPressed() {
+    Widgets::SetShown(decorationPanel, !Widgets::IsShown(decorationPanel));
+}
+
+void BridgeCanvasMain::OnDecorationButtonClicked() {
+    if (Widgets::IsShown(decorationUpgradeAlert)) {
+        isDecorationAlertFirstTime = true;
+        SaveShownOnce(Keys::SHOWN_TAG_DECO_ANIM);
+    }
+    lastOpenDecorationsCount = UnlockedDecorationCount();
+    ReportClickUI("Decorations");
+}
+
+void BridgeCanvasMain::OnCloseButtonClickSound() {
+    PlayDialogCloseSound();
+}
+
+void BridgeCanvasMain::StartUpgradeCounter(int decorationIndex, float delay) {
+    StartRoutine(UpgradeCounterRoutine(this, decorationIndex, delay));
+}
+
+// Decorations: the entry's queue counter goes down by one, the decoration's object is shown
+// and the game manager's upgrade particle plays at it for 7 seconds.
+void BridgeCanvasMain::RevealDecoration(int decorationIndex) {
+    (void)decorationIndex;
+    PlayUpgradePlacedSound();
+}
+
+// ---- Floating amounts ----
+
+void BridgeCanvasMain::OnAddCurrencyFromMadeSegment(const BigNumber& amount, const glm::vec3& position, bool show) {
+    if (!show) {
+        return;
+    }
+    ShowFloatingAmount(amount, position, position - 5.0f * ViewDirection());
+}
+
+void BridgeCanvasMain::OnAddCurrencyFromLunchBreakSegmentIE(const BigNumber& amount, bool show) {
+    if (!show) {
+        return;
+    }
+    const glm::vec3 forward = ViewDirection();
+    glm::vec3 point(0.0f);
+    if (const Camera* camera = Camera::Main()) {
+        const glm::vec2 pointer = Input::PointerPosition();
+        point = camera->ScreenToWorldPoint({pointer.x, pointer.y, 0.0f}, UiCanvas::ScreenSize());
+    }
+    const glm::vec3 textPosition = point - 10.0f * forward;
+    ShowFloatingAmount(amount, textPosition, textPosition - 5.0f * forward);
+}
+
+void BridgeCanvasMain::ShowFloatingAmount(const BigNumber& amount, const glm::vec3& textPosition,
+                                          const glm::vec3& particlePosition) {
+    lastFloatingAmount = {amount, textPosition};
+    ++floatingAmountCount;
+    if (cashEarnTemplate) {
+        GameObject* text = Instantiate(*cashEarnTemplate, gameObject());
+        Widgets::PlaceAtWorldPoint(text, textPosition);
+        text->SetActive(true);
+        Widgets::SetLabelInChildren(text, fmt::format("+{}", amount.GetString()));
+        StartRoutine(FloatingAmountRoutine(text, textPosition));
+    }
+    if (cashEarnParticle) {
+        GameObject* burst = Instantiate(*cashEarnParticle, particlePosition, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        burst->SetActive(true);
+        Destroy(burst, 1.0f);
+    }
+}
+
+}  // namespace bw

@@ -1,0 +1,124 @@
+#include "ui/canvas_widgets.h"
+
+#include "engine/game_object.h"
+#include "engine/render_components.h"
+#include "engine/ui_button.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_canvas_group.h"
+#include "engine/ui_image.h"
+#include "engine/ui_progress_bar.h"
+#include "engine/ui_rect.h"
+#include "engine/ui_text.h"
+
+namespace bw {
+
+void CanvasWidgets::SetShown(GameObject* object, bool shown) {
+    if (object && object->activeSelf() != shown) {
+        object->SetActive(shown);
+    }
+}
+
+bool CanvasWidgets::IsShown(const GameObject* object) {
+    return object && object->activeInHierarchy();
+}
+
+void CanvasWidgets::SetLabel(GameObject* object, std::string_view text) {
+    if (UiText* label = object ? object->GetComponent<UiText>() : nullptr) {
+        label->SetText(text);
+    }
+}
+
+void CanvasWidgets::SetLabelInChildren(GameObject* object, std::string_view text) {
+    if (UiText* label = object ? object->GetComponentInChildren<UiText>(true) : nullptr) {
+        label->SetText(text);
+    }
+}
+
+std::string CanvasWidgets::LabelText(const GameObject* object, std::string_view fallback) {
+    const UiText* label = object ? object->GetComponent<UiText>() : nullptr;
+    return label ? label->Text() : std::string(fallback);
+}
+
+void CanvasWidgets::SetBarValue(GameObject* object, float value) {
+    if (UiProgressBar* bar = object ? object->GetComponent<UiProgressBar>() : nullptr) {
+        bar->SetValue(value);
+    }
+}
+
+float CanvasWidgets::BarValue(const GameObject* object) {
+    const UiProgressBar* bar = object ? object->GetComponent<UiProgressBar>() : nullptr;
+    return bar ? bar->Value() : 0.0f;
+}
+
+void CanvasWidgets::ShowBarWhilePositive(GameObject* object) {
+    if (UiProgressBar* bar = object ? object->GetComponent<UiProgressBar>() : nullptr) {
+        bar->AddValueChangedListener([object](float value) { SetShown(object, value > 0.0f); });
+    }
+}
+
+void CanvasWidgets::SetPicture(GameObject* object, std::string_view sprite) {
+    UiImage* image = object ? object->GetComponent<UiImage>() : nullptr;
+    if (image && image->sprite != sprite) {
+        image->SetSprite(std::string(sprite));
+    }
+}
+
+glm::vec4 CanvasWidgets::PictureColor(const GameObject* object) {
+    const UiImage* image = object ? object->GetComponent<UiImage>() : nullptr;
+    return image ? image->color : glm::vec4(1.0f);
+}
+
+void CanvasWidgets::SetPictureColor(GameObject* object, const glm::vec4& color) {
+    if (UiImage* image = object ? object->GetComponent<UiImage>() : nullptr) {
+        image->SetColor(color);
+    }
+}
+
+void CanvasWidgets::SetOpacity(GameObject* object, float alpha) {
+    if (!object) {
+        return;
+    }
+    if (UiCanvasGroup* group = object->GetComponent<UiCanvasGroup>()) {
+        group->SetAlpha(alpha);
+    } else if (UiImage* image = object->GetComponent<UiImage>()) {
+        image->color.a = alpha;
+    } else if (UiText* text = object->GetComponent<UiText>()) {
+        text->color.a = alpha;
+    }
+}
+
+void CanvasWidgets::SetInteractable(GameObject* object, bool interactable) {
+    if (UiButton* button = object ? object->GetComponent<UiButton>() : nullptr) {
+        button->SetInteractable(interactable);
+    }
+}
+
+// An element anchored at the canvas's lower-left corner is placed by the projected point;
+// anything else (no rect, no camera) takes the world point as its position.
+void CanvasWidgets::PlaceAtWorldPoint(GameObject* object, const glm::vec3& world) {
+    if (!object) {
+        return;
+    }
+    UiRect* rect = object->GetComponent<UiRect>();
+    const Camera* camera = Camera::Main();
+    UiCanvas* canvas = rect ? rect->Canvas() : nullptr;
+    if (!rect || !camera || !canvas || canvas->ScaleFactor() <= 0.0f) {
+        object->SetPosition(world);
+        return;
+    }
+    const glm::vec3 screen = camera->WorldToScreenPoint(world, UiCanvas::ScreenSize());
+    rect->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+    rect->SetAnchoredPosition(glm::vec2(screen) / canvas->ScaleFactor());
+}
+
+void CanvasWidgets::PlaceAtScreenPoint(GameObject* object, glm::vec2 screen) {
+    UiRect* rect = object ? object->GetComponent<UiRect>() : nullptr;
+    UiCanvas* canvas = rect ? rect->Canvas() : nullptr;
+    if (!canvas || canvas->ScaleFactor() <= 0.0f) {
+        return;
+    }
+    rect->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+    rect->SetAnchoredPosition(screen / canvas->ScaleFactor());
+}
+
+}  // namespace bw

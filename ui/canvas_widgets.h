@@ -1,0 +1,44 @@
+#pragma once
+// CanvasWidgets: the few things the canvas does to its interface objects — show or hide one,
+// set a label's text, a bar's value, a picture's sprite or colour, whether a button accepts
+// presses. Each takes the wired object (null is ignored: the canvas's fields may be left
+// unwired in small test scenes) and finds the toolkit component on it.
+
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace bw {
+
+class GameObject;
+
+class CanvasWidgets {
+public:
+    // Changes the active flag only when it differs (no needless enable / disable).
+    static void SetShown(GameObject* object, bool shown);
+    // Visible: active in the hierarchy.
+    static bool IsShown(const GameObject* object);
+    static void SetLabel(GameObject* object, std::string_view text);
+    // The first label on the object or below it (a button's caption, a template's text).
+    static void SetLabelInChildren(GameObject* object, std::string_view text);
+    // The label's text, or fallback when the object has no label.
+    static std::string LabelText(const GameObject* object, std::string_view fallback);
+    static void SetBarValue(GameObject* object, float value);
+    static float BarValue(const GameObject* object);
+    // From now on the bar is shown while its value is above 0 and hidden otherwise.
+    static void ShowBarWhilePositive(GameObject* bar);
+    static void SetPicture(GameObject* object, std::string_view sprite);
+    static glm::vec4 PictureColor(const GameObject* object);
+    static void SetPictureColor(GameObject* object, const glm::vec4& color);
+    static void SetOpacity(GameObject* object, float alpha);
+    // Places an interface element over the point of the world the main camera sees.
+    static void PlaceAtWorldPoint(GameObject* object, const glm::vec3& world);
+    // Places an interface element over a screen point (pixels, origin bottom-left).
+    static void PlaceAtScreenPoint(GameObject* object, glm::vec2 screen);
+    static void SetInteractable(GameObject* object, bool interactable);
+};
+
+}  // namespace bw
