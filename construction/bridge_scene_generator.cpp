@@ -42,16 +42,31 @@ T RequireAs(const json& description, const char* field) {
     }
 }
 
-json Mesh(const char* kind, const std::string& color, const json& position, const json& scale) {
-    json mesh = {{"name", "Mesh"}};
+json Renderer(const char* kind, const std::string& color) {
+    return {{"type", "MeshRenderer"}, {"mesh", kind}, {"color", color}};
+}
+
+// A named object drawing one mesh; rotation only when turned.
+json Mesh(const std::string& name, const char* kind, const std::string& color, const json& position, const json& scale,
+          const json& rotation = Vec(0, 0, 0)) {
+    json mesh = {{"name", name}};
     if (position != Vec(0, 0, 0)) mesh["position"] = position;
+    if (rotation != Vec(0, 0, 0)) mesh["rotation"] = rotation;
     mesh["scale"] = scale;
-    mesh["components"] = json::array({{{"type", "MeshRenderer"}, {"mesh", kind}, {"color", color}}});
+    mesh["components"] = json::array({Renderer(kind, color)});
     return mesh;
+}
+
+json Mesh(const char* kind, const std::string& color, const json& position, const json& scale) {
+    return Mesh("Mesh", kind, color, position, scale);
 }
 
 json Point(const std::string& name, const json& position) {
     return {{"name", name}, {"position", position}};
+}
+
+json Group(const std::string& name, const json& children) {
+    return {{"name", name}, {"children", children}};
 }
 
 json Path(const std::string& name, const std::vector<json>& points) {
@@ -62,20 +77,42 @@ json Path(const std::string& name, const std::vector<json>& points) {
     return path;
 }
 
-json ParticleHolder(int count, double lifetime, double speed, double size) {
-    json holder = {{"name", "Particles"}, {"children", json::array()}};
-    for (int i = 0; i < count; ++i) {
-        holder["children"].push_back(
-            {{"name", "Effect" + std::to_string(i)},
-             {"components", json::array({{{"type", "ParticleEffect"},
-                                          {"startLifetime", json::array({Round(lifetime * 0.5), Round(lifetime)})},
-                                          {"startSpeed", Round(speed)},
-                                          {"startSize", Round(size)},
-                                          {"gravityModifier", 0.2},
-                                          {"emissionRate", 12}}})}});
-    }
-    return holder;
+// A particle emitter drawn by the effect camera only. fields are ParticleEffect fields.
+json Effect(const std::string& name, const json& position, const json& rotation, const json& fields) {
+    json effect = {{"name", name}, {"layer", "ParticleEffect"}};
+    if (position != Vec(0, 0, 0)) effect["position"] = position;
+    if (rotation != Vec(0, 0, 0)) effect["rotation"] = rotation;
+    json component = {{"type", "ParticleEffect"}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) component[it.key()] = it.value();
+    effect["components"] = json::array({component});
+    return effect;
 }
+
+// Looking down from the +x side along -x: rows further along the bridge are higher on screen.
+constexpr double kCameraYaw = -90.0;
+constexpr double kCameraDistance = 60.0;
+// Where rows sit on screen, as a fraction of half the screen height below the centre: row 0 at
+// the start of the scroll, the last row at its end (the far bank above it). A little below the
+// centre, so the upgrade panel over the bottom third of the screen leaves them in view.
+constexpr double kStartRowBelowCentre = 0.2;
+constexpr double kEndRowBelowCentre = 0.1;
+
+constexpr double kWaterY = -2.0;
+constexpr double kBankTop = 0.38;         // grass, just under the road
+constexpr double kBankLength = 45.0;      // how far each bank reaches from the bridge
+constexpr double kBankMargin = 40.0;      // grass beyond the deck's sides
+constexpr int kRowsPerPier = 8;
+constexpr double kSidewalkWidth = 1.0;
+constexpr double kParapetWidth = 0.2;
+constexpr double kRailBedWidth = 2.2;
+constexpr double kRailGauge = 1.0;
+
+// Feet below a worker's origin, by team: the controller keeps RED on the girders one unit above
+// them, BLUE one unit above the concrete and YELLOW one unit above the girders while on the
+// asphalt (the worker templates stand their feet there).
+constexpr double kFeetRed = 0.85;
+constexpr double kFeetBlue = 0.9;
+constexpr double kFeetYellow = 0.55;
 
 // The bridge's own numbers, read once.
 struct Layout {
@@ -92,11 +129,22 @@ struct Layout {
     std::string asphaltColor;
     std::string waterColor;
     std::string bankColor;
+    double cameraPitch = 40.0;
+    double orthographicSize = 11.0;
 
     double LaneZ(double lane) const { return (lane - (width - 1) * 0.5) * laneSpacing; }
     static double RowX(double row) { return -row; }
     double DeckWidth() const { return width * laneSpacing; }
+    double HalfDeck() const { return DeckWidth() * 0.5; }
     double EndX() const { return RowX(length - 1) - 0.5; }  // far edge of the last row
+    double DeckTop() const { return asphaltY + 0.03; }
+
+    // Across the deck, from -z to +z: parapet, sidewalk, the two-lane road, the rail bed, parapet.
+    double SidewalkZ() const { return -HalfDeck() + kParapetWidth + kSidewalkWidth * 0.5; }
+    double RoadLeft() const { return -HalfDeck() + kParapetWidth + kSidewalkWidth; }
+    double RoadRight() const { return HalfDeck() - kParapetWidth - kRailBedWidth; }
+    double RoadCentre() const { return (RoadLeft() + RoadRight()) * 0.5; }
+    double RailZ() const { return RoadRight() + kRailBedWidth * 0.5; }
 };
 
 Layout ReadLayout(const json& description) {
@@ -116,8 +164,17 @@ Layout ReadLayout(const json& description) {
     layout.asphaltColor = RequireAs<std::string>(colors, "asphalt");
     layout.waterColor = RequireAs<std::string>(colors, "water");
     layout.bankColor = RequireAs<std::string>(colors, "bank");
+    const json& camera = Require(description, "camera");
+    layout.cameraPitch = RequireAs<double>(camera, "pitch");
+    layout.orthographicSize = RequireAs<double>(camera, "orthographicSize");
     if (layout.width < 3 || layout.length < 10) {
         throw std::runtime_error("bridge description: a bridge needs at least 3 lanes and 10 rows");
+    }
+    if (layout.DeckWidth() < 7.0) {
+        throw std::runtime_error("bridge description: the deck (bridgeWidth x laneSpacing) needs 7 units for its road");
+    }
+    if (layout.cameraPitch < 20.0 || layout.cameraPitch > 70.0) {
+        throw std::runtime_error("bridge description: camera \"pitch\" must lie between 20 and 70 degrees");
     }
     const std::string lowerPrefix = [&] {
         std::string lower = layout.prefix;
@@ -143,16 +200,21 @@ std::string ConcreteName(const Layout& layout, int lane, int row) {
     return layout.prefix + "ConcreteSegment" + std::to_string(lane - 1) + "." + rowText;
 }
 
+// ---- the bridge ----
+
 json Girders(const Layout& layout) {
     json girders = {{"name", "Girders"}, {"children", json::array()}};
-    const json mesh = Mesh("box", layout.girderColor, Vec(0.5, 0, 0), Vec(1, 0.3, 0.8 * layout.laneSpacing));
+    // A steel beam along the row with a cross beam at its far end: as the segment grows along
+    // its local x the cross beam rides the growing front, and the finished rows read as a grid.
+    const json beam = Mesh("Beam", "box", layout.girderColor, Vec(0.5, 0, 0), Vec(1, 0.3, 0.42 * layout.laneSpacing));
+    const json crossBeam = Mesh("CrossBeam", "box", layout.girderColor, Vec(0.94, -0.02, 0), Vec(0.12, 0.24, layout.laneSpacing));
     for (int row = 0; row < layout.length; ++row) {
         for (int lane = 0; lane < layout.width; ++lane) {
             girders["children"].push_back(
                 {{"name", layout.prefix + "GirderSegment" + std::to_string(lane) + "." + std::to_string(row)},
                  {"position", Vec(Layout::RowX(row) + 0.5, layout.girderY, layout.LaneZ(lane))},
                  {"rotation", Vec(0, 180, 0)},
-                 {"children", json::array({mesh})}});
+                 {"children", json::array({beam, crossBeam})}});
         }
     }
     return girders;
@@ -160,7 +222,7 @@ json Girders(const Layout& layout) {
 
 json Concrete(const Layout& layout) {
     json concrete = {{"name", "Concrete"}, {"children", json::array()}};
-    const json mesh = Mesh("box", layout.concreteColor, Vec(0, 0, 0), Vec(1, 0.2, 0.96 * layout.laneSpacing));
+    const json mesh = Mesh("box", layout.concreteColor, Vec(0, 0, 0), Vec(0.98, 0.2, 0.98 * layout.laneSpacing));
     for (int row = 0; row < layout.length; ++row) {
         for (int lane = 0; lane < layout.width; ++lane) {
             concrete["children"].push_back({{"name", ConcreteName(layout, lane, row)},
@@ -169,6 +231,32 @@ json Concrete(const Layout& layout) {
         }
     }
     return concrete;
+}
+
+// What lies on the road surface, as children of an object whose local x runs along the road
+// from 0 to 1 (the asphalt grows by its x scale, so these grow with it) and whose local y is the
+// road's base: the sidewalk, parapets, lane lines, the rail bed and its rails. The z values are
+// the world's; turned is set for a parent turned half round, whose local z is the world's -z.
+json RoadFurniture(const Layout& layout, const std::string& roadColor, bool turned) {
+    const double half = layout.HalfDeck();
+    auto strip = [&](const std::string& name, const std::string& color, double z, double width, double bottom,
+                     double height) {
+        return Mesh(name, "box", color, Vec(0.5, bottom + height * 0.5, turned ? -z : z), Vec(1, height, width));
+    };
+    json items = json::array();
+    items.push_back(strip("Surface", roadColor, 0, layout.DeckWidth() - 0.02, -0.03, 0.06));
+    items.push_back(strip("ParapetL", "#E4E0D6", -half + kParapetWidth * 0.5, kParapetWidth, 0.03, 0.45));
+    items.push_back(strip("ParapetR", "#E4E0D6", half - kParapetWidth * 0.5, kParapetWidth, 0.03, 0.45));
+    items.push_back(strip("RailingL", "#3B7DDD", -half + kParapetWidth * 0.5, kParapetWidth + 0.04, 0.48, 0.06));
+    items.push_back(strip("RailingR", "#3B7DDD", half - kParapetWidth * 0.5, kParapetWidth + 0.04, 0.48, 0.06));
+    items.push_back(strip("Sidewalk", "#D3CFC4", layout.SidewalkZ(), kSidewalkWidth, 0.03, 0.1));
+    items.push_back(strip("EdgeLineL", "#F4F4F0", layout.RoadLeft() + 0.15, 0.08, 0.03, 0.01));
+    items.push_back(strip("EdgeLineR", "#F4F4F0", layout.RoadRight() - 0.15, 0.08, 0.03, 0.01));
+    items.push_back(strip("CentreLine", "#F2C230", layout.RoadCentre(), 0.1, 0.03, 0.01));
+    items.push_back(strip("RailBed", "#8C8478", layout.RailZ(), kRailBedWidth - 0.2, 0.03, 0.06));
+    items.push_back(strip("RailL", "#AEB4BC", layout.RailZ() - kRailGauge * 0.5, 0.08, 0.09, 0.08));
+    items.push_back(strip("RailR", "#AEB4BC", layout.RailZ() + kRailGauge * 0.5, 0.08, 0.09, 0.08));
+    return items;
 }
 
 json Bridge(const Layout& layout) {
@@ -183,43 +271,58 @@ json Bridge(const Layout& layout) {
         {"bridgeLength", layout.length},
         {"bridgeWidth", layout.width},
     };
-    const json asphalt = {
-        {"name", "Asphalt"},
-        {"position", Vec(0.5, layout.asphaltY, 0)},
-        {"rotation", Vec(0, 180, 0)},
-        {"scale", Vec(0, 1, 1)},
-        {"children",
-         json::array({Mesh("box", layout.asphaltColor, Vec(0.5, 0, 0), Vec(1, 0.06, layout.DeckWidth() * 0.9))})}};
-    // The site where the workers gather, on the near bank.
+    // Laid from row 0's near edge toward the far end; its scale along x is the laid length.
+    const json asphalt = {{"name", "Asphalt"},
+                          {"position", Vec(0.5, layout.asphaltY, 0)},
+                          {"rotation", Vec(0, 180, 0)},
+                          {"scale", Vec(0, 1, 1)},
+                          {"children", RoadFurniture(layout, layout.asphaltColor, true)}};
+    // The site where the workers gather: a closed stretch of the near bank's road, fenced by
+    // cones. It goes when the bridge is done.
+    const double siteWidth = layout.DeckWidth() - 0.4;
+    json site = json::array({Mesh("box", "#D8C08A", Vec(5.5, 0, 0), Vec(8, 0.04, siteWidth))});
+    for (int i = 0; i < 5; ++i) {
+        const double x = 2.0 + i * 1.9;
+        for (const double z : {-siteWidth * 0.5 - 0.1, siteWidth * 0.5 + 0.1}) {
+            site.push_back(Mesh("Cone" + std::to_string(site.size()), "cone", "#FF7A1A", Vec(x, 0.2, z), Vec(0.3, 0.4, 0.3)));
+        }
+    }
+    site.push_back(Mesh("Barrier", "box", "#F4F4F0", Vec(9.8, 0.25, 0), Vec(0.15, 0.3, siteWidth)));
+    site.push_back(Mesh("BarrierStripe", "box", "#E5483C", Vec(9.8, 0.3, 0), Vec(0.17, 0.1, siteWidth + 0.02)));
     const json workerArea = {
-        {"name", "WorkerArea"},
-        {"position", Vec(6, -0.45, 0)},
-        {"children", json::array({Mesh("box", "#C9B27C", Vec(0, 0, 0), Vec(8, 0.1, layout.DeckWidth() + 4))})}};
+        {"name", "WorkerArea"}, {"position", Vec(0, layout.DeckTop() + 0.02, 0)}, {"children", site}};
     return {{"name", "Bridge"},
             {"components", json::array({manager})},
             {"children", json::array({Girders(layout), Concrete(layout), asphalt, workerArea})}};
 }
 
+// ---- workers ----
+
 json WorkersAndPaths(const Layout& layout) {
     const json manager = {{"type", "BridgeWorkersManager"},
                           {"workersTemplates", json::array({"@WorkerRed", "@WorkerBlue", "@WorkerYellow"})}};
-    // Each team gathers on its own side of the site and walks onto the deck at row 0.
-    const double walkGirder = layout.girderY + 1.0;
-    const double walkConcrete = layout.concreteY + 1.0;
-    const double sideZ = layout.DeckWidth() * 0.5 + 1.0;
+    // Each team gathers on its own side of the site and walks onto the deck at row 0, stepping
+    // down at the bank's edge to the height its layer keeps it at.
+    const double siteTop = layout.DeckTop() + 0.04;
+    const double sideZ = layout.HalfDeck() - 1.0;
     struct Team {
         const char* name;
         double z;
+        double feet;
         double walkY;
     };
-    const Team teams[] = {{"Red", -sideZ, walkGirder}, {"Blue", 0.0, walkConcrete}, {"Yellow", sideZ, walkConcrete}};
+    const Team teams[] = {{"Red", -sideZ, kFeetRed, layout.girderY + 1.0},
+                          {"Blue", 0.0, kFeetBlue, layout.concreteY + 1.0},
+                          {"Yellow", sideZ, kFeetYellow, layout.girderY + 1.0}};
     json paths = json::array();
     for (const Team& team : teams) {
-        paths.push_back(Path(std::string("Spawn") + team.name, {Vec(9, 0.5, team.z), Vec(5, 0.5, team.z * 0.6)}));
+        const double y = siteTop + team.feet;
+        paths.push_back(Path(std::string("Spawn") + team.name, {Vec(9, y, team.z), Vec(5, y, team.z * 0.6)}));
     }
     for (const Team& team : teams) {
+        const double y = siteTop + team.feet;
         paths.push_back(Path(std::string("Surface") + team.name,
-                             {Vec(2, team.walkY, team.z * 0.4), Vec(0.5, team.walkY, team.z * 0.2)}));
+                             {Vec(1.0, y, team.z * 0.4), Vec(0.3, team.walkY, team.z * 0.2)}));
     }
     const json pathsComponent = {
         {"type", "BridgeWorkersPaths"},         {"spawnParentRed", "WorkerPaths/SpawnRed"},
@@ -230,17 +333,47 @@ json WorkersAndPaths(const Layout& layout) {
                         {{"name", "WorkerPaths"}, {"components", json::array({pathsComponent})}, {"children", paths}}});
 }
 
+// ---- machines ----
+
 json Machines(const Layout& layout) {
     // Side by side over the middle lane: the concrete machine three rows behind row 0, the
-    // asphalt machine behind it. Their end positions lie past the far end of the bridge.
+    // asphalt machine behind it. Their end positions lie past the far end of the bridge. The
+    // models (scenes/templates/machines.json) face +z: the mixer is turned to back toward the
+    // unbuilt end and pour from its rear chute, the paver to drive there and lay behind it.
     const double middleZ = layout.LaneZ(layout.width / 2);
     const double machineY = layout.concreteY + 0.6;
-    auto machine = [&](const char* name, double x, double z, const std::string& color) {
+    const json concreteEffects = json::array({
+        Effect("WetCement", Vec(0, -0.05, -2.35), Vec(180, 0, 0),
+               {{"emissionRate", 30}, {"maxParticles", 40}, {"startLifetime", json::array({0.35, 0.5})},
+                {"startSpeed", 0.8}, {"startSize", json::array({0.18, 0.28})}, {"gravityModifier", 1},
+                {"coneAngle", 7}, {"simulationSpeed", 1}, {"startColor", "#9C9A92"}, {"endColor", "#B9B7AE"},
+                {"colorOverLifetime", true}}),
+        Effect("Splash", Vec(0, -0.55, -2.55), Vec(0, 0, 0),
+               {{"emissionRate", 16}, {"maxParticles", 16}, {"startLifetime", json::array({0.2, 0.35})},
+                {"startSpeed", json::array({0.6, 1.2})}, {"startSize", json::array({0.06, 0.1})},
+                {"gravityModifier", 1}, {"coneAngle", 60}, {"startColor", "#A8A69E"}, {"fadeOut", true}}),
+    });
+    const json asphaltEffects = json::array({
+        Effect("Gravel", Vec(0, -0.3, -1.15), Vec(-120, 0, 0),
+               {{"emissionRate", 20}, {"maxParticles", 24}, {"startLifetime", json::array({0.04, 0.07})},
+                {"startSpeed", 30}, {"startSize", json::array({0.06, 0.1})}, {"gravityModifier", 2},
+                {"coneAngle", 25}, {"simulationSpeed", 1}, {"startColor", "#1F1F22"}}),
+        Effect("Steam", Vec(0, -0.25, -1.7), Vec(0, 0, 0),
+               {{"emissionRate", 6}, {"maxParticles", 16}, {"startLifetime", json::array({1.2, 1.8})},
+                {"startSpeed", json::array({0.4, 0.8})}, {"startSize", json::array({0.3, 0.6})},
+                {"gravityModifier", -0.05}, {"coneAngle", 20}, {"startColor", "#FFFFFF60"},
+                {"endColor", "#FFFFFF00"}, {"colorOverLifetime", true}, {"endSizeScale", 2.5}}),
+    });
+    auto machine = [&](const char* name, double x, double z, double yaw, const char* model, const json& effect,
+                       const json& effects) {
         return json{{"name", name},
                     {"position", Vec(x, machineY, z)},
-                    {"children", json::array({Mesh("box", color, Vec(0, 0, 0), Vec(1.6, 1.0, 1.2)),
-                                              ParticleHolder(2, 1.2, 0.8, 0.15)})}};
+                    {"rotation", Vec(0, yaw, 0)},
+                    {"components", json::array({{{"type", "TemplateCopy"}, {"templateName", model}}, effect})},
+                    {"children", json::array({{{"name", "Particles"}, {"children", effects}}})}};
     };
+    const json wetCement = {{"type", "BridgeWetCement"}, {"mainPS", "Machines/ConcreteMachine/Particles/WetCement"}};
+    const json gravel = {{"type", "BridgeAsfaltSpray"}, {"gravelPS", "Machines/AsphaltMachine/Particles/Gravel"}};
     const json manager = {
         {"type", "BridgeMachinesManager"},
         {"machines", json::array({"Machines/AsphaltMachine", "Machines/ConcreteMachine"})},
@@ -249,37 +382,226 @@ json Machines(const Layout& layout) {
         {"machineAsphaltEndPos", "Machines/AsphaltMachineEnd"}};
     return {{"name", "Machines"},
             {"components", json::array({manager})},
-            {"children", json::array({machine("ConcreteMachine", 3.0, middleZ + 0.75, "#E67E22"),
-                                      machine("AsphaltMachine", 6.0, middleZ - 0.75, "#F1C40F"),
-                                      Point("ConcreteMachineEnd", Vec(layout.EndX() - 4, machineY, middleZ + 0.75)),
-                                      Point("AsphaltMachineEnd", Vec(layout.EndX() - 7, machineY, middleZ - 0.75))})}};
+            {"children",
+             json::array({machine("ConcreteMachine", 3.0, middleZ + 0.75, 90, "ConcreteMachineModel", wetCement,
+                                  concreteEffects),
+                          machine("AsphaltMachine", 6.0, middleZ - 0.75, -90, "AsphaltMachineModel", gravel,
+                                  asphaltEffects),
+                          Point("ConcreteMachineEnd", Vec(layout.EndX() - 4, machineY, middleZ + 0.75)),
+                          Point("AsphaltMachineEnd", Vec(layout.EndX() - 7, machineY, middleZ - 0.75))})}};
 }
 
-json Surroundings(const Layout& layout, const json& camera) {
-    const double bankDepth = layout.DeckWidth() + 30;
-    auto bank = [&](const char* name, double x) {
-        return json{{"name", name},
-                    {"position", Vec(x, -1, 0)},
-                    {"children", json::array({Mesh("box", layout.bankColor, Vec(0, 0, 0), Vec(20, 2, bankDepth))})}};
-    };
-    const json cameraObject = {
-        {"name", "Main Camera"},
-        {"position", Require(camera, "position")},
-        {"rotation", Require(camera, "rotation")},
+// ---- the camera ----
+
+// The camera position that shows the deck point at world x on the screen's vertical centre line,
+// belowCentre of half the screen height under the centre.
+json CameraPosition(const Layout& layout, double x, double belowCentre) {
+    const double pitch = layout.cameraPitch * 3.14159265358979 / 180.0;
+    const double targetX = x - belowCentre * layout.orthographicSize / std::sin(pitch);
+    return Vec(targetX + kCameraDistance * std::cos(pitch), layout.DeckTop() + kCameraDistance * std::sin(pitch), 0);
+}
+
+json CameraObjects(const Layout& layout) {
+    const json start = CameraPosition(layout, Layout::RowX(0), kStartRowBelowCentre);
+    const json end = CameraPosition(layout, Layout::RowX(layout.length - 1), kEndRowBelowCentre);
+    // The scroll and zoom sit on the camera's own object, so the effect camera it makes as a
+    // child sees what the main camera sees.
+    const json camera = {
+        {"name", "CameraController"},
+        {"position", start},
+        {"rotation", Vec(layout.cameraPitch, kCameraYaw, 0)},
         {"components", json::array({{{"type", "Camera"},
                                      {"orthographic", true},
-                                     {"orthographicSize", Require(camera, "orthographicSize")},
+                                     {"orthographicSize", layout.orthographicSize},
                                      {"nearClip", 0.1},
                                      {"farClip", 300},
-                                     {"clearColor", "#BFE3F5"}}})}};
+                                     {"clearColor", "#BFE3F5"},
+                                     {"cullingMask", json::array({"Default"})}},
+                                    {{"type", "CameraScrollAndZoom"},
+                                     {"mainCam", "CameraController"},
+                                     {"startPoint", "CameraPath/StartPoint"},
+                                     {"endPoint", "CameraPath/EndPoint"}}})}};
+    const json path = Group("CameraPath", json::array({Point("StartPoint", start), Point("EndPoint", end)}));
+    return json::array({camera, path});
+}
+
+// ---- the site around the bridge ----
+
+json Tree(const std::string& name, double x, double z, double size, bool pine) {
+    json parts = json::array({Mesh("Trunk", "cylinder", "#7A5230", Vec(0, 0.35 * size, 0), Vec(0.22 * size, 0.7 * size, 0.22 * size))});
+    if (pine) {
+        parts.push_back(Mesh("Crown", "cone", "#2E8B57", Vec(0, 1.3 * size, 0), Vec(1.1 * size, 1.6 * size, 1.1 * size)));
+    } else {
+        parts.push_back(Mesh("Crown", "sphere", "#4CAF50", Vec(0, 1.15 * size, 0), Vec(1.3 * size, 1.2 * size, 1.3 * size)));
+    }
+    return {{"name", name}, {"position", Vec(x, kBankTop, z)}, {"children", parts}};
+}
+
+json House(const std::string& name, double x, double z, double yaw, const std::string& wall, const std::string& roof) {
+    // A gable roof of two wedges, their high edges meeting over the ridge.
+    return {{"name", name},
+            {"position", Vec(x, kBankTop, z)},
+            {"rotation", Vec(0, yaw, 0)},
+            {"children", json::array({Mesh("Walls", "box", wall, Vec(0, 0.8, 0), Vec(3, 1.6, 2.4)),
+                                      Mesh("RoofL", "wedge", roof, Vec(0, 2.0, 0.65), Vec(3.3, 0.8, 1.3)),
+                                      Mesh("RoofR", "wedge", roof, Vec(0, 2.0, -0.65), Vec(3.3, 0.8, 1.3), Vec(0, 180, 0)),
+                                      Mesh("Door", "box", "#7A5230", Vec(1.51, 0.45, 0.4), Vec(0.04, 0.9, 0.5)),
+                                      Mesh("WindowA", "box", "#CFE8F7", Vec(1.51, 1.0, -0.6), Vec(0.04, 0.45, 0.55))})}};
+}
+
+// One bank: grass, a quay wall along the water, an abutment under the deck's end, the road
+// continuing the deck, and trees and houses on both sides of the road. direction is +1 for the
+// near bank (it reaches toward +x from edgeX) and -1 for the far one.
+json Bank(const Layout& layout, const std::string& name, double edgeX, int direction) {
+    const double span = layout.DeckWidth() + 2 * kBankMargin;
+    const double middleX = edgeX + direction * kBankLength * 0.5;
+    json children = json::array();
+    children.push_back(Mesh("Grass", "box", layout.bankColor, Vec(middleX, kBankTop - 1.6, 0), Vec(kBankLength, 3.2, span)));
+    // The quay and the abutment stand a little proud of the grass toward the water and their tops
+    // stay under the grass and the road, so no two faces fight over the same depth.
+    children.push_back(Mesh("Quay", "box", "#A39E93", Vec(edgeX + direction * 0.25, kBankTop - 1.56, 0), Vec(0.7, 3.1, span)));
+    children.push_back(Mesh("Abutment", "box", "#C9C5BA", Vec(edgeX + direction * 0.65, layout.asphaltY - 1.55, 0),
+                            Vec(1.7, 3.0, layout.DeckWidth() + 0.4)));
+    // The road: a copy of the deck's surface, laid from the bank's edge along its length.
+    children.push_back({{"name", "Road"},
+                        {"position", Vec(edgeX, layout.asphaltY, 0)},
+                        {"rotation", Vec(0, direction > 0 ? 0 : 180, 0)},
+                        {"scale", Vec(kBankLength, 1, 1)},
+                        {"children", RoadFurniture(layout, layout.asphaltColor, direction < 0)}});
+    const double side = layout.HalfDeck() + 1.2;  // the first trees show at the screen's sides
+    struct Placement {
+        double along;  // from the bank's edge
+        double z;      // beyond the road's side, negative on the -z side
+        double size;
+        bool pine;
+    };
+    const Placement trees[] = {{3, -0.3, 0.9, false}, {6.5, -2.5, 1.2, true}, {11, -0.6, 1.0, false},
+                               {16, -4.0, 1.3, false}, {21, -0.8, 1.1, true}, {4.5, 0.6, 1.1, true},
+                               {9, 0.2, 1.0, false}, {14, 3.0, 1.25, true}, {19, 0.5, 0.9, false},
+                               {25, -2.0, 1.2, false}, {29, 1.5, 1.1, true}, {34, -0.4, 1.0, false},
+                               {38, 0.8, 1.2, true}};
+    int count = 0;
+    for (const Placement& tree : trees) {
+        const double z = tree.z < 0 ? -side + tree.z : side + tree.z;
+        children.push_back(Tree("Tree" + std::to_string(count++), edgeX + direction * tree.along, z, tree.size, tree.pine));
+    }
+    children.push_back(House("HouseA", edgeX + direction * 9.0, -side - 6.0, 90, "#F4E3C1", "#C0504D"));
+    children.push_back(House("HouseB", edgeX + direction * 19.0, side + 6.5, -90, "#DDE8F0", "#5D6D7E"));
+    children.push_back(House("HouseC", edgeX + direction * 27.0, -side - 7.0, 90, "#F7D9C4", "#8E5A3C"));
+    return {{"name", name}, {"children", children}};
+}
+
+// The rows whose near edge stands on a pier.
+std::vector<int> PierRows(const Layout& layout) {
+    std::vector<int> rows;
+    for (int row = kRowsPerPier; row < layout.length - 2; row += kRowsPerPier) rows.push_back(row);
+    return rows;
+}
+
+// World x of the middle of the span (between banks and piers) that holds row edge `along`.
+double SpanMiddleX(const Layout& layout, double along) {
+    double from = 0.0;
+    double to = layout.length;
+    for (const int row : PierRows(layout)) {
+        if (row <= along) from = row;
+        if (row > along && row < to) to = row;
+    }
+    return 0.5 - (from + to) * 0.5;
+}
+
+// Piers standing in the water under the deck: a cap beam across the deck on two round columns.
+json Piers(const Layout& layout) {
+    json piers = json::array();
+    const double capTop = layout.girderY - 0.15;
+    const double columnZ = layout.HalfDeck() - 1.3;
+    const double columnHeight = capTop - 0.3 - (kWaterY - 0.5);
+    for (const int row : PierRows(layout)) {
+        const double x = 0.5 - row;
+        piers.push_back(
+            {{"name", "Pier" + std::to_string(row)},
+             {"position", Vec(x, 0, 0)},
+             {"children",
+              json::array({Mesh("Cap", "box", "#C9C5BA", Vec(0, capTop - 0.15, 0), Vec(0.7, 0.3, layout.DeckWidth() + 0.3)),
+                           Mesh("ColumnL", "cylinder", "#BDB8AC", Vec(0, capTop - 0.3 - columnHeight * 0.5, -columnZ),
+                                Vec(0.8, columnHeight, 0.8)),
+                           Mesh("ColumnR", "cylinder", "#BDB8AC", Vec(0, capTop - 0.3 - columnHeight * 0.5, columnZ),
+                                Vec(0.8, columnHeight, 0.8))})}});
+    }
+    return Group("Piers", piers);
+}
+
+json Water(const Layout& layout) {
     const double middleX = layout.EndX() * 0.5;
-    const json water = {
-        {"name", "Water"},
-        {"position", Vec(middleX, -2, 0)},
-        {"scale", Vec(layout.length + 80, 1, bankDepth + 40)},
-        {"components", json::array({{{"type", "MeshRenderer"}, {"mesh", "plane"}, {"color", layout.waterColor},
-                                     {"material", 1}}})}};
-    return json::array({cameraObject, water, bank("Near Bank", 11.0), bank("Far Bank", layout.EndX() - 10.0)});
+    return {{"name", "Water"},
+            {"position", Vec(middleX, kWaterY, 0)},
+            {"scale", Vec(layout.length + 2 * kBankLength + 80, 1, layout.DeckWidth() + 2 * kBankMargin + 60)},
+            {"components", json::array({{{"type", "MeshRenderer"}, {"mesh", "plane"}, {"color", layout.waterColor},
+                                         {"material", 1}}})}};
+}
+
+// ---- traffic ----
+
+json Traffic(const Layout& layout) {
+    // Markers face the way the traffic leaves them (models face +z): yaw 90 drives toward +x.
+    const double nearX = kBankLength - 6.0;
+    const double farX = layout.EndX() - kBankLength + 6.0;
+    const double deck = layout.DeckTop();
+    auto marker = [](const std::string& name, double x, double y, double z, double yaw) {
+        return json{{"name", name}, {"position", Vec(x, y, z)}, {"rotation", Vec(0, yaw, 0)}};
+    };
+    json markers = json::array();
+    json paths = json::array();
+    auto addPath = [&](const char* type, const std::string& name, const json& from, const json& to, double yaw) {
+        markers.push_back(marker(name + "Start", from[0], from[1], from[2], yaw));
+        markers.push_back(marker(name + "End", to[0], to[1], to[2], yaw));
+        paths.push_back({{"pathType", type}, {"start", "Traffic/Paths/" + name + "Start"}, {"end", "Traffic/Paths/" + name + "End"}});
+    };
+    const double laneOffset = (layout.RoadRight() - layout.RoadLeft()) * 0.25;
+    const double outbound = layout.RoadCentre() - laneOffset;  // toward the far bank
+    const double inbound = layout.RoadCentre() + laneOffset;
+    addPath("Car", "CarOut", Vec(nearX, deck, outbound), Vec(farX, deck, outbound), -90);
+    addPath("Car", "CarIn", Vec(farX, deck, inbound), Vec(nearX, deck, inbound), 90);
+    const double railTop = layout.asphaltY + 0.17;
+    addPath("Train", "TrainOut", Vec(nearX + 8, railTop, layout.RailZ()), Vec(farX - 8, railTop, layout.RailZ()), -90);
+    addPath("Train", "TrainIn", Vec(farX - 8, railTop, layout.RailZ()), Vec(nearX + 8, railTop, layout.RailZ()), 90);
+    const double walk = layout.asphaltY + 0.13;
+    addPath("Pedestrian", "WalkOut", Vec(nearX - 10, walk, layout.SidewalkZ() - 0.25),
+            Vec(farX + 10, walk, layout.SidewalkZ() - 0.25), -90);
+    addPath("Pedestrian", "WalkIn", Vec(farX + 10, walk, layout.SidewalkZ() + 0.25),
+            Vec(nearX - 10, walk, layout.SidewalkZ() + 0.25), 90);
+    // Boats cross under the bridge between the piers, one way at a third of its length, the
+    // other way at two thirds.
+    const double reach = layout.HalfDeck() + kBankMargin * 0.6;
+    const double firstX = SpanMiddleX(layout, layout.length / 3.0);
+    const double secondX = SpanMiddleX(layout, layout.length * 2.0 / 3.0);
+    const double hull = kWaterY - 0.12;  // boats sit a little in the water
+    addPath("Ship", "ShipAcross", Vec(firstX, hull, -reach), Vec(firstX, hull, reach), 0);
+    addPath("Ship", "ShipBack", Vec(secondX, hull, reach), Vec(secondX, hull, -reach), 180);
+
+    const json traffic = {{"type", "BridgeTraffic"},
+                          {"cars", json::array({"@Car0", "@Car1", "@Car2", "@Car3"})},
+                          {"ships", json::array({"@Ship0", "@Ship1"})},
+                          {"trains", json::array({"@Train0"})},
+                          {"pedestrians", json::array({"@Pedestrian0", "@Pedestrian1", "@Pedestrian2"})},
+                          {"paths", paths},
+                          {"testTraffic", false},
+                          {"timeSpawnCarOffset", 1.6},
+                          {"timeSpawnShipOffset", 9},
+                          {"timeSpawnTrainOffset", 20},
+                          {"timeSpawnPedestrianOffset", 2.5}};
+    return {{"name", "Traffic"},
+            {"components", json::array({traffic})},
+            {"children", json::array({Group("Paths", markers)})}};
+}
+
+json Surroundings(const Layout& layout) {
+    json objects = CameraObjects(layout);
+    objects.push_back(Water(layout));
+    objects.push_back(Bank(layout, "Near Bank", 0.5, +1));
+    objects.push_back(Bank(layout, "Far Bank", layout.EndX(), -1));
+    objects.push_back(Piers(layout));
+    objects.push_back(Traffic(layout));
+    return objects;
 }
 
 // ---- formatting ----
@@ -342,7 +664,7 @@ json BridgeSceneGenerator::Generate(const json& description, const json& common)
     for (const json& object : WorkersAndPaths(layout)) objects.push_back(object);
     objects.push_back(Machines(layout));
     for (const json& object : Require(common, "objects")) objects.push_back(object);
-    for (const json& object : Surroundings(layout, Require(description, "camera"))) objects.push_back(object);
+    for (const json& object : Surroundings(layout)) objects.push_back(object);
 
     json scene = {{"name", layout.bridgeName}};
     scene["include_templates"] = Require(common, "include_templates");
