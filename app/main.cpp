@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
     app.add_option("--data-dir", dataDir, "Where the preference store and the log live");
     CLI::Option* sceneOption =
-        app.add_option("--scene", scene, "Scene index to start with")->check(CLI::NonNegativeNumber);
+        app.add_option("--scene", scene, "Scene index to start with (default 1, the first bridge; 0 is the engine's test site)")->check(CLI::NonNegativeNumber);
     app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
         ->excludes("--headless");
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     app.add_option("--height", height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--autoplay", autoplay,
                  "A scripted player buys the cheapest affordable upgrade and taps lunch breaks away until "
-                 "the bridge is done (starts on the first bridge unless --scene says otherwise)");
+                 "the bridge is done");
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
         ->check(CLI::Range(1, 100));
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
                    "is taken then; --at still caps the game time)")
         ->check(CLI::Range(0.0f, 100.0f));
     CLI11_PARSE(app, argc, argv);
-    if (autoplay && sceneOption->count() == 0) scene = 1;
+    // Until the start scene exists, the game opens on the first bridge.
+    if (sceneOption->count() == 0) scene = 1;
 
     bw::EngineOptions options;
     options.mode = headless ? bw::EngineMode::Headless

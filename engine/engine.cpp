@@ -244,11 +244,17 @@ void Engine::Render() {
         renderer->SetViewport(targetSize.x, targetSize.y);
         const float aspect = static_cast<float>(targetSize.x) / static_cast<float>(std::max(targetSize.y, 1));
         const RenderCamera view = camera->ToRenderCamera(aspect);
+        const int instancesBefore = renderer->InstancesLastFrame();
         renderer->Draw(view, light, instances, camera->cullingMask);
         particleRenderer->Draw(view, camera->cullingMask, aspect);
         particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
         if (target) {
             ++target->framesDrawn;
+            if (renderer->InstancesLastFrame() > instancesBefore) {
+                target->contentRect = {0.0f, 0.0f, 1.0f, 1.0f};
+            } else {
+                target->contentRect = particleRenderer->LastDrawViewBounds();
+            }
         }
     }
 

@@ -1,6 +1,7 @@
 #include "engine/particle_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include <epoxy/gl.h>
@@ -149,6 +150,32 @@ void ParticleRenderer::Shutdown() {
     ready = false;
 }
 
+namespace {
+
+// The quads' extent on the view (0..1, bottom-left origin), a little generous, clamped.
+glm::vec4 ViewBounds(const RenderCamera& camera, const std::vector<ParticleQuad>& quads) {
+    const glm::mat4 viewProjection = camera.projection * camera.view;
+    const glm::vec2 perUnit(std::abs(camera.projection[0][0]), std::abs(camera.projection[1][1]));
+    glm::vec2 low(1.0f);
+    glm::vec2 high(-1.0f);
+    for (const ParticleQuad& quad : quads) {
+        const glm::vec4 clip = viewProjection * glm::vec4(glm::vec3(quad.centerAndSize), 1.0f);
+        if (clip.w <= 0.0f) continue;
+        const glm::vec2 centre = glm::vec2(clip) / clip.w;
+        // Half the diameter, rounded up for a billboard turned 45 degrees.
+        const glm::vec2 half = perUnit * (quad.centerAndSize.w * 0.75f) / clip.w;
+        low = glm::min(low, centre - half);
+        high = glm::max(high, centre + half);
+    }
+    if (high.x < low.x || high.y < low.y) return glm::vec4(0.0f);
+    const glm::vec2 margin(2.0f / 64.0f);
+    low = glm::clamp((low - margin) * 0.5f + 0.5f, 0.0f, 1.0f);
+    high = glm::clamp((high + margin) * 0.5f + 0.5f, 0.0f, 1.0f);
+    return {low.x, low.y, high.x, high.y};
+}
+
+}  // namespace
+
 void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, float aspect) {
     (void)aspect;
     if (countedFrame != Time::frameCount) {
@@ -156,6 +183,7 @@ void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, fl
         drawCalls = 0;
     }
     particlesDrawn = 0;
+    lastViewBounds = glm::vec4(0.0f);
     if (!ready) {
         return;
     }
@@ -163,6 +191,7 @@ void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, fl
     if (quads.empty()) {
         return;
     }
+    lastViewBounds = ViewBounds(camera, quads);
 
     // Orphan the buffer each frame so the driver need not wait for last frame's draw.
     const size_t bytes = quads.size() * sizeof(ParticleQuad);

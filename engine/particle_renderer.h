@@ -53,6 +53,9 @@ public:
     // Draw calls of the current frame (Time::frameCount) so far, and particles of the last Draw.
     int DrawCallsLastFrame() const { return drawCalls; }
     int ParticlesLastDraw() const { return particlesDrawn; }
+    // Where the last Draw's particles lie on the view, in 0..1 view coordinates (min x, min y,
+    // max x, max y; origin bottom-left); min = max when it drew none.
+    glm::vec4 LastDrawViewBounds() const { return lastViewBounds; }
 
 private:
     bool ready = false;
@@ -70,6 +73,7 @@ private:
     int64_t countedFrame = -1;
     int drawCalls = 0;
     int particlesDrawn = 0;
+    glm::vec4 lastViewBounds{0.0f};
 };
 
 }  // namespace bw

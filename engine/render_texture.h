@@ -8,13 +8,16 @@
 //   rawImage->texture = texture;
 //   texture->Resize(720, 1280);              // the window grew: new GL objects at next use
 //
-// The colour is RGBA8 holding sRGB values with straight alpha, single-sampled; depthBits > 0
-// adds a depth buffer.
+// The colour is RGBA8 holding sRGB values, single-sampled; depthBits > 0 adds a depth buffer.
+// Meshes leave opaque pixels; particles are drawn premultiplied by their alpha, so a texture
+// cleared to transparent and drawn only with particles holds premultiplied colour.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/vec4.hpp>
 
 namespace bw {
 
@@ -37,6 +40,12 @@ public:
     unsigned int depthBuffer = 0;
     // Frames drawn into it (tests and the interface can see whether it holds an image).
     int64_t framesDrawn = 0;
+    // The part of the last frame that holds anything, in texture coordinates (min x, min y,
+    // max x, max y; origin bottom-left): everything after meshes were drawn, the particles'
+    // bounds when only particles were, nothing (min = max) when the frame stayed clear. The
+    // interface draws only this part, which spares a full-screen blend most frames.
+    glm::vec4 contentRect{0.0f, 0.0f, 1.0f, 1.0f};
+    bool HasContent() const { return contentRect.z > contentRect.x && contentRect.w > contentRect.y; }
 
     // Renderer side: makes (or remakes, after a resize) the GL objects in the current
     // context and binds the framebuffer for drawing. False and a reason when the driver

@@ -341,11 +341,25 @@ private:
         if (color.a <= 0.0f) {
             return;
         }
+        // Only the part of the texture that holds anything (most frames the particles cover a
+        // small share of the screen).
+        const glm::vec2 uvMin(raw.uvRect.x, raw.uvRect.y);
+        const glm::vec2 uvSize(raw.uvRect.z, raw.uvRect.w);
+        const glm::vec4 content = raw.texture->contentRect;
+        if (!raw.texture->HasContent() || uvSize.x <= 0.0f || uvSize.y <= 0.0f) {
+            return;
+        }
+        const glm::vec2 drawnMin = glm::max(uvMin, glm::vec2(content.x, content.y));
+        const glm::vec2 drawnMax = glm::min(uvMin + uvSize, glm::vec2(content.z, content.w));
+        if (drawnMax.x <= drawnMin.x || drawnMax.y <= drawnMin.y) {
+            return;
+        }
+        const glm::vec2 extent = bounds.max - bounds.min;
+        const glm::vec2 low = bounds.min + (drawnMin - uvMin) / uvSize * extent;
+        const glm::vec2 high = bounds.min + (drawnMax - uvMin) / uvSize * extent;
         list.elements += 1;
         UseBatch(-1, -1, raw.texture->colorTexture);
-        const glm::vec2 uvMin(raw.uvRect.x, raw.uvRect.y);
-        const glm::vec2 uvMax = uvMin + glm::vec2(raw.uvRect.z, raw.uvRect.w);
-        Quad(bounds.min, bounds.max, uvMin, uvMax, color, raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
+        Quad(low, high, drawnMin, drawnMax, color, raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
     }
 
     UiDrawList& list;

@@ -89,7 +89,7 @@ TEST_F(AppModes, BadArgumentsAndBadScenesFailWithAMessage) {
     fs::create_directories(dataDir);
     std::ofstream(dataDir / "list.json") << R"({"scenes": ["broken.json"]})";
     std::ofstream(dataDir / "broken.json") << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})";
-    const auto badScene = RunApp("--headless --frames 1 --scene-list " + (dataDir / "list.json").string() +
+    const auto badScene = RunApp("--headless --frames 1 --scene 0 --scene-list " + (dataDir / "list.json").string() +
                                       " " + DataArg());
     EXPECT_EQ(badScene.status, 1) << badScene.output;
     EXPECT_NE(badScene.output.find("broken.json"), std::string::npos) << badScene.output;

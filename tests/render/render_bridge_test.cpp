@@ -8,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include "construction/bridge_segment_manager.h"
+#include "construction/bridge_workers_controller.h"
+#include "construction/bridge_workers_manager.h"
 #include "core/bridge_save_load_manager.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/particle_effect.h"
+#include "engine/render_texture.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/window.h"
 #include "game/register_game_components.h"
+#include "world/camera_scroll_and_zoom.h"
 
 namespace bw {
 namespace {
@@ -158,6 +163,62 @@ TEST_F(ParkBridgeRender, BuiltGirdersConcreteAndAsphaltShowOverTheWater) {
     const Pixel asphalt = pixelIn(built, camera->WorldToScreenPoint(spots[2].world, {kWidth, kHeight}));
     const Pixel concrete = pixelIn(built, camera->WorldToScreenPoint(spots[1].world, {kWidth, kHeight}));
     EXPECT_LT(asphalt.r + asphalt.g + asphalt.b, concrete.r + concrete.g + concrete.b - 150);
+}
+
+// The particle camera draws into its own texture, which the canvas lays over the scene.
+TEST_F(ParkBridgeRender, TheParticleLayerShowsSparksWhileARedWorkerWelds) {
+    const CameraScrollAndZoom* controller = CameraScrollAndZoom::instance;
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->particleEffectRenderTexture, nullptr);
+    RenderTexture& layer = *controller->particleEffectRenderTexture;
+
+    BridgeWorkersManager::instance->AddNewDigger(WorkerColor::RED);
+    std::vector<ParticleEffect*> weldEffects;
+    const GameObject* holder = nullptr;
+    auto welding = [&] {
+        for (const BridgeWorkersController* worker : BridgeWorkersManager::instance->workers) {
+            holder = worker->weldSparksParticleHolder;
+            if (worker->workerState != WorkerState::Build || !holder || !holder->activeInHierarchy()) continue;
+            weldEffects = holder->GetComponentsInChildren<ParticleEffect>();
+            for (const ParticleEffect* effect : weldEffects) {
+                if (effect->IsPlaying() && effect->ParticleCount() > 0) return true;
+            }
+        }
+        return false;
+    };
+    for (int frame = 0; frame < 60 * 60 && !welding(); ++frame) {
+        engine->Frame();
+    }
+    ASSERT_TRUE(welding()) << "a red worker reached its girder within a minute";
+    for (int frame = 0; frame < 20; ++frame) engine->Frame();
+
+    // Lit texels of the particle layer around the torch.
+    const glm::vec3 torch = Camera::Main()->WorldToScreenPoint(holder->Position(), {kWidth, kHeight});
+    auto litAroundTorch = [&] {
+        int lit = 0;
+        const std::vector<uint8_t> pixels = layer.ReadPixels();
+        for (int y = static_cast<int>(torch.y) - 20; y <= static_cast<int>(torch.y) + 20; ++y) {
+            for (int x = static_cast<int>(torch.x) - 20; x <= static_cast<int>(torch.x) + 20; ++x) {
+                if (x < 0 || y < 0 || x >= layer.Width() || y >= layer.Height()) continue;
+                // Rows come top row first.
+                const size_t row = static_cast<size_t>(layer.Height() - 1 - y);
+                lit += pixels[(row * layer.Width() + x) * 4 + 3] > 40 ? 1 : 0;
+            }
+        }
+        return lit;
+    };
+    RenderScreen();
+    EXPECT_GT(litAroundTorch(), 10) << "sparks in the particle layer";
+    ASSERT_TRUE(layer.HasContent());
+    const glm::vec4 content = layer.contentRect;
+    EXPECT_LT((content.z - content.x) * (content.w - content.y), 0.5f) << "only the particles' part is drawn over the scene";
+
+    for (ParticleEffect* effect : weldEffects) {
+        effect->Stop();
+        effect->Clear();
+    }
+    RenderScreen();
+    EXPECT_EQ(litAroundTorch(), 0) << "the sparks were the welder's";
 }
 
 }  // namespace
