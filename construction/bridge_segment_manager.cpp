@@ -358,6 +358,7 @@ void BridgeSegmentManager::BuildGrid(const Segments& parent, SegmentType& type, 
         data = SegmentData{};
         data.segmentGO = child;
         data.segmentDone = Keys::LoadBool(Keys::SegmentKey(doneKey, bridgeName, parsed.x, parsed.z), false);
+        ++segmentChanges;
         data.segmentSize = Keys::LoadFloat(Keys::SegmentKey(sizeKey, bridgeName, parsed.x, parsed.z), 0.0f);
         if (parsed.edgeScale) {
             child->SetLocalScale({1.0f, 1.0f, data.segmentSize});
@@ -584,18 +585,23 @@ bool BridgeSegmentManager::IsConcreteDone() const {
 }
 
 void BridgeSegmentManager::CalcFlags() {
+    if (flagsChangesSeen != segmentChanges) {
+        flagsChangesSeen = segmentChanges;
+        girderLayerComplete = IsGirderDone();
+        concreteLayerComplete = IsConcreteDone();
+    }
     if (lastRowIndexAsphalt == 0 && asphaltSize > 1.0f) {
         areaDoneFlagYellow = true;
     } else {
         completionSliderValues[static_cast<int>(WorkerColor::YELLOW)] =
             GetBoolArrayCompletionPercentage(asphaltLayerDone);
     }
-    if (IsGirderDone()) {
+    if (girderLayerComplete) {
         areaDoneFlagRed = true;
     } else {
         completionSliderValues[static_cast<int>(WorkerColor::RED)] = GetBoolArrayCompletionPercentage(girderLayerDone);
     }
-    if (IsConcreteDone()) {
+    if (concreteLayerComplete) {
         areaDoneFlagBlue = true;
     } else {
         completionSliderValues[static_cast<int>(WorkerColor::BLUE)] =
@@ -647,7 +653,11 @@ float BridgeSegmentManager::GetPercentageDone() {
     }
     const float percentage = (static_cast<float>(done) + asphaltSize) /
                              static_cast<float>(cells + bridgeLength) * 100.0f;
-    Keys::SaveFloat(Keys::BridgeKey(Keys::PROGRESS_PERCENTAGE, BridgeName()), percentage);
+    // Every frame asks; the store only needs to hear of a change.
+    if (percentage != savedPercentage) {
+        savedPercentage = percentage;
+        Keys::SaveFloat(Keys::BridgeKey(Keys::PROGRESS_PERCENTAGE, BridgeName()), percentage);
+    }
     return percentage;
 }
 
@@ -668,7 +678,12 @@ void BridgeSegmentManager::Update() {
         return;  // a scene without a bridge layout has nothing to measure or report
     }
     CalcFlags();
-    currentPercentage = GetPercentageDone();
+    // The share changes only when a segment finishes or the asphalt grows.
+    if (percentageChangesSeen != segmentChanges || asphaltSize != percentageAsphaltSize) {
+        currentPercentage = GetPercentageDone();
+        percentageChangesSeen = segmentChanges;
+        percentageAsphaltSize = asphaltSize;
+    }
     if (areaDoneFlagRed && areaDoneFlagBlue && areaDoneFlagYellow) {
         if (workerAreaParent) {
             workerAreaParent->SetActive(false);

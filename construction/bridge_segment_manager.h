@@ -15,6 +15,7 @@
 // and the rule it broke.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,15 @@ public:
     std::vector<bool> concreteLayerDone;
     std::vector<GameObject*> separationSegments;
     float currentPercentage = 0.0f;
+    float savedPercentage = -1.0f;  // the last percentage written to the store
+    // Counts changes of any segment's done state; each per-frame reader remembers the count it
+    // last worked from and redoes its sums only when it moved.
+    uint64_t segmentChanges = 1;
+    uint64_t percentageChangesSeen = 0;
+    float percentageAsphaltSize = -1.0f;
+    uint64_t flagsChangesSeen = 0;
+    bool girderLayerComplete = false;
+    bool concreteLayerComplete = false;
     // The team sliders' values by WorkerColor: the fraction of leading complete rows of the
     // team's layer, set by CalcFlags while the team's area is unfinished.
     std::array<float, 3> completionSliderValues{0.0f, 0.0f, 0.0f};
@@ -85,6 +95,9 @@ public:
     void HideUpgradesPanel();
     // (done segments + asphaltSize) / (cells + L) * 100; saved under "PROGRESS_PERCENTAGE".
     float GetPercentageDone();
+    // Code that marks segments done by hand (tests, tools) says so, so the frame's share is
+    // taken again; the manager's own operations do it themselves.
+    void MarkSegmentsChanged() { ++segmentChanges; }
     // The completion percentage saved last for any bridge; 0 when none is saved.
     static float GetPercentageDoneForBridge(const std::string& bridgeName);
     // The fraction of leading true rows, k / (length - 1), by binary search.

@@ -91,6 +91,7 @@ void BridgeSegmentManager::GirderSegmentBuild(SegmentIndex index, const glm::vec
     const std::string& bridgeName = BridgeName();
     if (segment->segmentSize >= 1.0f) {
         segment->segmentDone = true;
+        ++segmentChanges;
         segment->segmentSize = 1.0f;
         PaySegment(workerPosition, 1.0f, true, 1.0f);
         WakeWorkers();
@@ -119,6 +120,7 @@ void BridgeSegmentManager::ConcreteSegmentBuild(SegmentIndex index, const glm::v
     const std::string& bridgeName = BridgeName();
     if (segment->segmentSize >= 1.0f) {
         segment->segmentDone = true;
+        ++segmentChanges;
         segment->segmentSize = 1.0f;
         WakeWorkers();
         PaySegment(workerPosition, 1.0f, true, 1.0f);
@@ -217,6 +219,7 @@ void BridgeSegmentManager::MakeCurrentRow() {
                 continue;
             }
             segment.segmentDone = true;
+            ++segmentChanges;
             segment.segmentSize = 1.0f;
             if (segment.segmentGO) {
                 segment.segmentGO->SetLocalScale({1.0f, 1.0f, 1.0f});

@@ -5,6 +5,7 @@
 
 #include "engine/animator.h"
 #include "engine/component_registry.h"
+#include "engine/engine.h"
 #include "engine/field_visitor.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
@@ -81,6 +82,9 @@ void AnimationClips::Update() {
     clipTime -= std::floor(clipTime);  // every clip repeats after one cycle
     fade = fadeSeconds > 0.0f ? std::min(1.0f, fade + dt / fadeSeconds) : 1.0f;
 
+    if (!Engine::Presents()) {
+        return;  // nothing is drawn: keep the clip and its time, pose nothing
+    }
     Pose target{};
     PoseOf(clip, clipTime, target);
     if (fade < 1.0f) {

@@ -293,6 +293,8 @@ void Engine::AddDrawCalls(int count) {
     }
 }
 
+bool Engine::Presents() { return !currentEngine || currentEngine->window != nullptr; }
+
 void Engine::SetInterfaceDrawer(InterfaceDrawer drawer) { InterfaceDrawerSlot() = std::move(drawer); }
 
 bool Engine::SaveScreenshot(const std::filesystem::path& file, std::string* error) {

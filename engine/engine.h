@@ -66,6 +66,10 @@ public:
 
     // The running engine, or null. Components reach routines and delayed calls through it.
     static Engine* Current();
+    // Whether frames are drawn (a window, on screen or offscreen). Work that only serves the
+    // picture (animation poses, particles) is skipped when not. True with no running engine,
+    // so tests that drive components without one see them whole.
+    static bool Presents();
 
     // Draws over the scene after every camera, before the debug console, with the screen's
     // framebuffer bound (the interface toolkit installs itself here). Empty: nothing.

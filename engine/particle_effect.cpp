@@ -7,6 +7,7 @@
 #include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.h"
 #include "engine/field_visitor.h"
 #include "engine/game_object.h"
 #include "engine/random.h"
@@ -209,6 +210,15 @@ void ParticleEffect::OnDisable() {
 void ParticleEffect::Update() {
     const float seconds = Time::deltaTime * std::max(simulationSpeed, 0.0f);
     if (seconds <= 0.0f || (!playing && particles.empty())) {
+        return;
+    }
+    if (!Engine::Presents()) {
+        // Nothing is drawn: keep the effect's clock, make no particles.
+        playTime += seconds;
+        if (playing && !looping && playTime >= duration) {
+            playing = false;
+            RefreshActiveEntry();
+        }
         return;
     }
     ReadFrame();

@@ -159,6 +159,7 @@ public:
     std::string cashCurrentText;      // the balance, short form
     std::string diamondsCurrentText;  // the diamonds in decimal, "∞" above 10000000
     std::string teamTimerString;      // what teamTimerText shows
+    long teamTimerWholeSeconds = -1;  // the whole seconds teamTimerString was made from
     std::string playerLevelString;    // what playerLevelText shows
     bool isLocationPickerClosed = false;
     bool isbuttonsAnimationDone = false;       // shown-once "buttonAnim"

@@ -2,6 +2,7 @@
 // floating amounts and the decoration panel's hooks.
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -246,7 +247,14 @@ void BridgeCanvasMain::UpdateAlertsAndCompletionTracker() {
     if (!UpdateTeamSequence(timed)) {
         return;
     }
-    const std::string text = HudFormat::TimerText(game->RemainingTeamTime(timed));
+    // The text shows whole seconds: format it only when they change.
+    const float remaining = game->RemainingTeamTime(timed);
+    const long wholeSeconds = remaining > 0.0f ? static_cast<long>(std::floor(remaining)) : 0;
+    if (wholeSeconds == teamTimerWholeSeconds) {
+        return;
+    }
+    teamTimerWholeSeconds = wholeSeconds;
+    const std::string text = HudFormat::TimerText(remaining);
     if (text != teamTimerString) {
         teamTimerString = text;
         Widgets::SetLabel(teamTimerText, teamTimerString);

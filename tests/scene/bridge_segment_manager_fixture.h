@@ -100,6 +100,7 @@ protected:
                 Girder(x, z).segmentSize = 1.0f;
             }
         }
+        segments().MarkSegmentsChanged();
     }
     void FinishConcrete(int firstRow, int endRow) {
         for (int x = 0; x < segments().bridgeWidth; ++x) {
@@ -108,6 +109,7 @@ protected:
                 Concrete(x, z).segmentSize = 1.0f;
             }
         }
+        segments().MarkSegmentsChanged();
     }
 
     // A worker of the team that claims [x, z] (walking to it), kept still: its controller is

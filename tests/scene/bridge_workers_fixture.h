@@ -72,6 +72,7 @@ protected:
                 }
             }
         }
+        segments().MarkSegmentsChanged();
         segments().GetLastRowGirder();
         segments().GetLastRowConcrete();
     }
