@@ -20,6 +20,8 @@ public:
     // Compiles and links; on failure the error names the stage and carries the driver's log.
     bool Build(std::string_view vertexSource, std::string_view fragmentSource, std::string* error);
     void Destroy();
+    // Forgets the program without deleting it: its context is gone, and with it the program.
+    void Abandon() { program = 0; }
 
     void Use() const;
     int Uniform(const char* name) const;  // -1 when the program has no such uniform

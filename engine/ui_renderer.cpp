@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -370,25 +371,6 @@ private:
     int clip = -1;
 };
 
-GLuint CompileStage(GLenum stage, const char* source, std::string* error) {
-    GLuint shader = glCreateShader(stage);
-    const char* parts[] = {kGlslHeader.data(), source};
-    const GLint lengths[] = {static_cast<GLint>(kGlslHeader.size()), -1};
-    glShaderSource(shader, 2, parts, lengths);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) {
-        return shader;
-    }
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    *error = fmt::format("interface {} shader does not compile: {}", stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                         log);
-    glDeleteShader(shader);
-    return 0;
-}
-
 struct PageTexture {
     GLuint name = 0;
     uint64_t revision = 0;
@@ -406,7 +388,7 @@ void UiDrawList::Clear() {
 // The GL objects, made in one context.
 struct UiRenderer::Gl {
     void* context = nullptr;
-    GLuint program = 0;
+    GlProgram program;
     GLint screenSize = -1;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
@@ -444,6 +426,7 @@ bool UiRenderer::EnsureGl() {
     }
     if (gl && gl->context != context) {
         // The context the objects lived in is gone with them.
+        gl->program.Abandon();
         delete gl;
         gl = nullptr;
         failed = false;
@@ -455,41 +438,20 @@ bool UiRenderer::EnsureGl() {
         return false;
     }
 
+    auto made = std::make_unique<Gl>();
     std::string error;
-    GLuint vertex = CompileStage(GL_VERTEX_SHADER, kVertexShader, &error);
-    GLuint fragment = vertex ? CompileStage(GL_FRAGMENT_SHADER, kFragmentShader, &error) : 0;
-    GLuint program = 0;
-    if (vertex && fragment) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            error = fmt::format("interface shader program does not link: {}", log);
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vertex) glDeleteShader(vertex);
-    if (fragment) glDeleteShader(fragment);
-    if (!program) {
+    if (!made->program.Build(kVertexShader, kFragmentShader, &error)) {
         Log::Errorf("interface renderer: {}", error);
         failed = true;
         return false;
     }
-
-    gl = new Gl();
+    gl = made.release();
     gl->context = context;
-    gl->program = program;
-    gl->screenSize = glGetUniformLocation(program, "uScreenSize");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uSprites"), 0);
-    glUniform1i(glGetUniformLocation(program, "uGlyphs"), 1);
-    glUniform1i(glGetUniformLocation(program, "uRaw"), 2);
+    gl->screenSize = gl->program.Uniform("uScreenSize");
+    gl->program.Use();
+    glUniform1i(gl->program.Uniform("uSprites"), 0);
+    glUniform1i(gl->program.Uniform("uGlyphs"), 1);
+    glUniform1i(gl->program.Uniform("uRaw"), 2);
 
     glGenVertexArrays(1, &gl->vertexArray);
     glGenBuffers(1, &gl->vertexBuffer);
@@ -565,7 +527,7 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, drawableSize.x, drawableSize.y);
 
-    glUseProgram(gl->program);
+    gl->program.Use();
     glUniform2f(gl->screenSize, static_cast<float>(drawableSize.x), static_cast<float>(drawableSize.y));
     glBindVertexArray(gl->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
@@ -633,7 +595,9 @@ void UiRenderer::ReleaseGl() {
         glDeleteTextures(1, &gl->blank);
         glDeleteBuffers(1, &gl->vertexBuffer);
         glDeleteVertexArrays(1, &gl->vertexArray);
-        glDeleteProgram(gl->program);
+        gl->program.Destroy();
+    } else {
+        gl->program.Abandon();
     }
     delete gl;
     gl = nullptr;
