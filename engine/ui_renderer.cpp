@@ -7,7 +7,6 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
-#include <fmt/format.h>
 #include <glm/mat3x3.hpp>
 
 #include "engine/engine.h"
