@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "construction/bridge_segment_manager.h"
+#include "engine/engine.h"
 #include "engine/field_visitor.h"
 #include "engine/random.h"
 #include "engine/scene.h"
@@ -113,6 +114,9 @@ void BridgeTraffic::Update() {
     spawnerShipTimer += frame;
     spawnerTrainTimer += frame;
     spawnerPedestrianTimer += frame;
+    if (!Engine::Presents()) {
+        return;  // traffic is scenery: with nothing drawn, nobody needs it
+    }
 
     const bool landTraffic = testTraffic || IsBridgeFinished();
     if (landTraffic) {
