@@ -166,8 +166,8 @@ bool Engine::Frame() {
         return false;
     }
 
-    // Input for this frame, and the platform's life cycle.
-    Input::BeginFrame();
+    // Input for this frame (what was fed since the last frame counts for it), and the
+    // platform's life cycle.
     if (window) {
         window->PumpEvents(platformEvents);
     }
@@ -191,6 +191,8 @@ bool Engine::Frame() {
     }
     SceneManager::ProcessPendingLoad();
     store->Tick(Time::unscaledDeltaTime);
+    // This frame's presses and movements are spent; the next frame's arrive from here on.
+    Input::BeginFrame();
 
     return !quitRequested;
 }

@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/preference_store.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -100,6 +101,28 @@ TEST_F(EngineLoop, OneFrameRunsUpdatesThenRoutinesThenDelayedCallsThenRemovals) 
     EXPECT_THAT(Steps(), ElementsAre("update", "delayed", "removed",             // frame 1
                                      "update", "routine", "delayed"));           // frame 2
     EXPECT_FLOAT_EQ(Time::time, 2.0f / 60.0f) << "headless frames last the fixed step";
+}
+
+// Tests and scripted players feed input between frames, as the platform does at a frame's start.
+TEST_F(EngineLoop, InputFedBetweenFramesCountsForTheNextFrameOnly) {
+    Engine engine(Headless());
+    ASSERT_TRUE(engine.Init(nullptr));
+    engine.Frame();
+
+    Input::OnMouseButton(true, {10.0f, 20.0f});
+    bool seenDown = false;
+    class PointerProbe : public Component {
+    public:
+        bool* seen = nullptr;
+        const char* TypeName() const override { return "PointerProbe"; }
+        void Update() override { *seen = Input::GetPointerDown(); }
+    };
+    GameObject::Create("Pointer")->AddComponent<PointerProbe>()->seen = &seenDown;
+    engine.Frame();
+    EXPECT_TRUE(seenDown) << "the press fed before the frame";
+    engine.Frame();
+    EXPECT_FALSE(seenDown) << "a press lasts one frame";
+    EXPECT_TRUE(Input::GetPointer()) << "the button is still held";
 }
 
 TEST_F(EngineLoop, RunStopsAtTheFrameOrGameTimeLimit) {
