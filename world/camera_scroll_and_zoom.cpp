@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -191,9 +192,17 @@ void CameraScrollAndZoom::HandleInput() {
     }
 
     // The wheel is the desktop's pinch; a wheel over the interface scrolls the interface.
+    // A pinch eases the size only while the fingers move; a wheel notch is a single event, so
+    // its zoom keeps easing on the frames after it until the size is there.
     const float wheel = Input::MouseScrollDelta();
     if (Input::TouchCount() == 0 && wheel != 0.0f && !Input::IsPointerOverInterface()) {
         CheckZoom(wheel * kWheelZoomPerNotch);
+        wheelEasing = true;
+    } else if (wheelEasing && fingerCount < 2) {
+        CheckZoom(0.0f);
+        wheelEasing = std::abs(mainCam->orthographicSize - targetZoom) > 0.01f;
+    } else {
+        wheelEasing = false;
     }
 }
 

@@ -41,6 +41,7 @@ public:
     std::shared_ptr<RenderTexture> particleEffectRenderTexture;
     bool touchDownOnUI = false;     // the current touch began over an interface element
     glm::vec2 lastPointerPosition{0.0f};  // the mouse finger's movement is measured from here
+    bool wheelEasing = false;             // a wheel zoom still easing toward targetZoom
 
     // The scene's camera controller, or null (the last one created wins).
     static inline CameraScrollAndZoom* instance = nullptr;

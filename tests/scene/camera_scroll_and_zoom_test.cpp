@@ -214,6 +214,8 @@ TEST_F(CameraScrollAndZoomTest, WheelZoomsAsAPinchUnlessOverTheInterface) {
     Frame();
     EXPECT_FLOAT_EQ(controller().targetZoom, kStartZoom - 2.0f * 3.0f * CameraScrollAndZoom::kWheelZoomPerNotch);
     EXPECT_LT(mainCamera().orthographicSize, kStartZoom);
+    for (int frame = 0; frame < 120; ++frame) Frame();
+    EXPECT_NEAR(mainCamera().orthographicSize, controller().targetZoom, 0.02f) << "a notch keeps easing after it";
 
     const float before = controller().targetZoom;
     overInterface = true;
