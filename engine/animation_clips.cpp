@@ -69,8 +69,8 @@ void AnimationClips::Start() {
 }
 
 void AnimationClips::Update() {
-    if (!ready) {
-        return;
+    if (!ready || !Engine::Presents()) {
+        return;  // nothing is drawn: no clip needs to run
     }
     const float dt = Time::deltaTime;
     const Clip next = ChooseClip();
@@ -82,9 +82,6 @@ void AnimationClips::Update() {
     clipTime -= std::floor(clipTime);  // every clip repeats after one cycle
     fade = fadeSeconds > 0.0f ? std::min(1.0f, fade + dt / fadeSeconds) : 1.0f;
 
-    if (!Engine::Presents()) {
-        return;  // nothing is drawn: keep the clip and its time, pose nothing
-    }
     Pose target{};
     PoseOf(clip, clipTime, target);
     if (fade < 1.0f) {
