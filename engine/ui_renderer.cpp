@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -342,24 +343,34 @@ private:
             return;
         }
         // Only the part of the texture that holds anything (most frames the particles cover a
-        // small share of the screen).
+        // small share of the screen). Along each axis, t runs over the picture (0..1) and the
+        // texture coordinate is uvMin + t * uvSize, so flipped pictures clip the same way.
+        if (!raw.texture->HasContent()) {
+            return;
+        }
         const glm::vec2 uvMin(raw.uvRect.x, raw.uvRect.y);
         const glm::vec2 uvSize(raw.uvRect.z, raw.uvRect.w);
         const glm::vec4 content = raw.texture->contentRect;
-        if (!raw.texture->HasContent() || uvSize.x <= 0.0f || uvSize.y <= 0.0f) {
-            return;
+        glm::vec2 from(0.0f);
+        glm::vec2 to(1.0f);
+        for (int axis = 0; axis < 2; ++axis) {
+            if (uvSize[axis] == 0.0f) {
+                continue;
+            }
+            float t0 = (content[axis] - uvMin[axis]) / uvSize[axis];
+            float t1 = (content[axis + 2] - uvMin[axis]) / uvSize[axis];
+            if (t0 > t1) std::swap(t0, t1);
+            from[axis] = std::max(t0, 0.0f);
+            to[axis] = std::min(t1, 1.0f);
         }
-        const glm::vec2 drawnMin = glm::max(uvMin, glm::vec2(content.x, content.y));
-        const glm::vec2 drawnMax = glm::min(uvMin + uvSize, glm::vec2(content.z, content.w));
-        if (drawnMax.x <= drawnMin.x || drawnMax.y <= drawnMin.y) {
+        if (to.x <= from.x || to.y <= from.y) {
             return;
         }
         const glm::vec2 extent = bounds.max - bounds.min;
-        const glm::vec2 low = bounds.min + (drawnMin - uvMin) / uvSize * extent;
-        const glm::vec2 high = bounds.min + (drawnMax - uvMin) / uvSize * extent;
         list.elements += 1;
         UseBatch(-1, -1, raw.texture->colorTexture);
-        Quad(low, high, drawnMin, drawnMax, color, raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
+        Quad(bounds.min + from * extent, bounds.min + to * extent, uvMin + from * uvSize, uvMin + to * uvSize, color,
+             raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
     }
 
     UiDrawList& list;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "engine/render_texture.h"
 #include "engine/ui_image.h"
+#include "engine/ui_raw_image.h"
 #include "engine/ui_renderer.h"
 #include "engine/ui_sprites.h"
 #include "tests/scene/ui_scene_fixture.h"
@@ -143,6 +145,47 @@ TEST_F(UiDrawList, AScrollListClipsItsContentInABatchOfItsOwn) {
     EXPECT_TRUE(batches[1].clipped);
     EXPECT_EQ(batches[1].clip, glm::ivec4(170, 380, 200, 200)) << "the viewport in pixels";
     EXPECT_FALSE(batches[2].clipped);
+}
+
+// A raw picture draws only the part of its texture that holds anything, also when flipped.
+TEST_F(UiDrawList, ARawPictureDrawsOnlyTheFilledPartOfItsTexture) {
+    Load(CanvasScene({Element("Layer", {{"sizeDelta", {400, 200}}}, {{{"type", "UiRawImage"}}})}));
+    UiRawImage* raw = Object("Canvas/Layer")->GetComponent<UiRawImage>();
+    raw->texture = RenderTexture::Create(64, 64, 0);
+    raw->texture->colorTexture = 1;  // stands for a texture drawn into; no GL is needed to build the list
+    const UiBounds rect = Rect("Canvas/Layer").ScreenRect();
+
+    struct Case {
+        glm::vec4 uvRect;
+        glm::vec2 min, max;  // of the drawn quad, as shares of the rect
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, {0.25f, 0.5f}, {0.75f, 1.0f}},
+        {{1, 0, -1, 1}, {0.25f, 0.5f}, {0.75f, 1.0f}},  // mirrored: the middle half stays in the middle
+        {{0, 1, 1, -1}, {0.25f, 0.0f}, {0.75f, 0.5f}},  // upside down: the top half shows at the bottom
+    };
+    raw->texture->contentRect = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (const Case& each : cases) {
+        raw->uvRect = each.uvRect;
+        const auto& vertices = Build().vertices;
+        ASSERT_EQ(vertices.size(), 6u);
+        glm::vec2 low(1e9f), high(-1e9f);
+        for (const UiVertex& vertex : vertices) {
+            low = glm::min(low, vertex.position);
+            high = glm::max(high, vertex.position);
+            EXPECT_GE(vertex.uv.x, 0.25f - 1e-5f);
+            EXPECT_LE(vertex.uv.x, 0.75f + 1e-5f);
+            EXPECT_GE(vertex.uv.y, 0.5f - 1e-5f);
+        }
+        EXPECT_NEAR(low.x, rect.min.x + each.min.x * rect.Size().x, 0.01f);
+        EXPECT_NEAR(low.y, rect.min.y + each.min.y * rect.Size().y, 0.01f);
+        EXPECT_NEAR(high.x, rect.min.x + each.max.x * rect.Size().x, 0.01f);
+        EXPECT_NEAR(high.y, rect.min.y + each.max.y * rect.Size().y, 0.01f);
+    }
+
+    raw->texture->contentRect = glm::vec4(0.0f);
+    EXPECT_TRUE(Build().vertices.empty()) << "an empty frame draws nothing";
+    raw->texture->colorTexture = 0;  // there is no GL texture to release
 }
 
 }  // namespace
