@@ -22,6 +22,7 @@
 #include "game/auto_player.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "tests/support/game_engine_options.h"
 #include "world/bridge_tutorial_manager.h"
 
 namespace bw {
@@ -30,13 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 
 EngineOptions ParkBridgeOptions(bool memoryStore, const fs::path& dataDir) {
-    EngineOptions options;
-    options.mode = EngineMode::Headless;
-    options.seed = 5;
+    EngineOptions options = testing::GameEngineOptions(EngineMode::Headless, 1, 5);
     options.memoryStore = memoryStore;
     options.dataDirectory = dataDir;
-    options.sceneList = fs::path(BW_SOURCE_DIR) / "scenes" / "scene_list.json";
-    options.startScene = 1;
     return options;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/time.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "tests/support/game_engine_options.h"
 
 namespace {
 
@@ -26,13 +27,8 @@ class BridgeScene {
 public:
     BridgeScene() {
         bw::RegisterGameComponents();
-        bw::EngineOptions options;
-        options.mode = bw::EngineMode::Headless;
-        options.memoryStore = true;
-        options.seed = 1;
+        bw::EngineOptions options = bw::testing::GameEngineOptions(bw::EngineMode::Headless, 1, 1);
         options.dataDirectory = std::filesystem::temp_directory_path() / "bw_bench_game_manager_tick";
-        options.sceneList = std::string(BW_SOURCE_DIR) + "/scenes/scene_list.json";
-        options.startScene = 1;
         engine = std::make_unique<bw::Engine>(options);
         std::string error;
         if (!engine->Init(&error)) {

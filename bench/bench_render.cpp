@@ -34,6 +34,7 @@
 #include "engine/scene.h"
 #include "engine/ui_renderer.h"
 #include "game/register_game_components.h"
+#include "tests/support/game_engine_options.h"
 
 namespace {
 
@@ -75,14 +76,9 @@ bw::Engine& BridgeEngine() {
     static bw::Engine* engine = [] {
         bw::Log::SetStderrEnabled(false);
         bw::RegisterGameComponents();
-        bw::EngineOptions options;
-        options.mode = bw::EngineMode::Offscreen;
+        bw::EngineOptions options = bw::testing::GameEngineOptions(bw::EngineMode::Offscreen, kParkBridgeScene, 11);
         options.width = kWidth;
         options.height = kHeight;
-        options.memoryStore = true;
-        options.seed = 11;
-        options.sceneList = std::string(BW_SOURCE_DIR) + "/scenes/scene_list.json";
-        options.startScene = kParkBridgeScene;
         options.renderEveryFrame = false;  // the benchmark renders each frame itself
         auto* made = new bw::Engine(options);
         std::string error;

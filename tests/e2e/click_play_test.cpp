@@ -22,6 +22,7 @@
 #include "engine/ui_rect.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_tutorial_manager.h"
 
@@ -37,13 +38,8 @@ class ClickPlay : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameComponents();
-        EngineOptions options;
-        options.mode = EngineMode::Headless;
-        options.seed = 11;
-        options.memoryStore = true;
+        EngineOptions options = testing::GameEngineOptions(EngineMode::Headless, 1, 11);
         options.dataDirectory = fs::temp_directory_path() / "bw-click-play";
-        options.sceneList = fs::path(BW_SOURCE_DIR) / "scenes" / "scene_list.json";
-        options.startScene = 1;
         engine = std::make_unique<Engine>(options);
         std::string error;
         ASSERT_TRUE(engine->Init(&error)) << error;

@@ -15,6 +15,7 @@
 #include "engine/ui_text.h"
 #include "engine/window.h"
 #include "game/register_game_components.h"
+#include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -29,15 +30,10 @@ class HudScreens : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameComponents();
-        EngineOptions options;
-        options.mode = EngineMode::Offscreen;
+        EngineOptions options = testing::GameEngineOptions(EngineMode::Offscreen, 1, 5);
         options.width = kWidth;
         options.height = kHeight;
-        options.seed = 5;
-        options.memoryStore = true;
         options.dataDirectory = fs::temp_directory_path() / "bw-hud-screens";
-        options.sceneList = fs::path(BW_SOURCE_DIR) / "scenes" / "scene_list.json";
-        options.startScene = 1;
         engine = std::make_unique<Engine>(options);
         std::string error;
         if (!engine->Init(&error)) {

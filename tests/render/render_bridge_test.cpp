@@ -15,11 +15,12 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/particle_effect.h"
-#include "engine/render_texture.h"
 #include "engine/render_components.h"
+#include "engine/render_texture.h"
 #include "engine/scene.h"
 #include "engine/window.h"
 #include "game/register_game_components.h"
+#include "tests/support/game_engine_options.h"
 #include "world/camera_scroll_and_zoom.h"
 
 namespace bw {
@@ -48,14 +49,9 @@ class ParkBridgeRender : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterGameComponents();
-        EngineOptions options;
-        options.mode = EngineMode::Offscreen;
+        EngineOptions options = testing::GameEngineOptions(EngineMode::Offscreen, kParkBridgeScene, 5);
         options.width = kWidth;
         options.height = kHeight;
-        options.memoryStore = true;
-        options.seed = 5;
-        options.sceneList = std::string(BW_SOURCE_DIR) + "/scenes/scene_list.json";
-        options.startScene = kParkBridgeScene;
         options.renderEveryFrame = false;
         engine = std::make_unique<Engine>(options);
         std::string error;

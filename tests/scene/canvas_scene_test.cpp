@@ -20,6 +20,7 @@
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/hud_format.h"
 
@@ -37,13 +38,7 @@ protected:
 
     void Start(int sceneIndex) {
         RegisterGameComponents();
-        EngineOptions options;
-        options.mode = EngineMode::Headless;
-        options.memoryStore = true;
-        options.seed = 7;
-        options.sceneList = std::string(BW_SOURCE_DIR) + "/scenes/scene_list.json";
-        options.startScene = sceneIndex;
-        engine = std::make_unique<Engine>(options);
+        engine = std::make_unique<Engine>(testing::GameEngineOptions(EngineMode::Headless, sceneIndex, 7));
         std::string error;
         ASSERT_TRUE(engine->Init(&error)) << error;
         engine->Frame();
