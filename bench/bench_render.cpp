@@ -268,7 +268,10 @@ Baseline& BaselineForTheBridge() {
     return baseline;
 }
 
-void BridgeFrame(benchmark::State& state) {
+// Each repetition times one frame of ours (update, render, wait for the GPU) and then as many
+// baseline frames, so both see the same load on the machine; the counters carry the draw
+// calls and our time over the baseline's.
+void MeasureBridgeFrames(benchmark::State& state) {
     bw::Engine& engine = BridgeEngine();
     const Baseline& baseline = BaselineForTheBridge();
     Clock::duration ours{};
@@ -285,47 +288,33 @@ void BridgeFrame(benchmark::State& state) {
     const Clock::duration theirs = Clock::now() - start;
 
     state.counters["draw_calls"] = engine.DrawCallsLastFrame();
-    state.counters["instances"] = engine.GetRenderer()->InstancesLastFrame();
     state.counters["ratio"] = Milliseconds(ours) / std::max(Milliseconds(theirs), 1e-9);
 }
-BENCHMARK(BridgeFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(100)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", P95);
+
+// One frame a repetition, a hundred repetitions: the median and the 95th percentile of frames.
+void FrameRepetitions(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(100)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("p95", P95);
+}
+
+void BridgeFrame(benchmark::State& state) {
+    MeasureBridgeFrames(state);
+    state.counters["instances"] = BridgeEngine().GetRenderer()->InstancesLastFrame();
+}
+BENCHMARK(BridgeFrame)->Apply(FrameRepetitions);
 
 // The same frame without the interface (HUD, panels and the particle layer it shows): the
 // renderer's own share, against the same baseline.
 void BridgeFrameWithoutInterface(benchmark::State& state) {
-    bw::Engine& engine = BridgeEngine();
-    const Baseline& baseline = BaselineForTheBridge();
     bw::Engine::SetInterfaceDrawer({});
-    Clock::duration ours{};
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        engine.Frame();
-        engine.RenderFrame(true);
-        ours += Clock::now() - start;
-    }
-    const Clock::time_point start = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-        baseline.boxes->DrawFrame(baseline.viewProjection);
-    }
-    const Clock::duration theirs = Clock::now() - start;
+    MeasureBridgeFrames(state);
     bw::UiRenderer::Install();
-
-    state.counters["draw_calls"] = engine.DrawCallsLastFrame();
-    state.counters["ratio"] = Milliseconds(ours) / std::max(Milliseconds(theirs), 1e-9);
 }
-BENCHMARK(BridgeFrameWithoutInterface)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(100)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", P95);
+BENCHMARK(BridgeFrameWithoutInterface)->Apply(FrameRepetitions);
 
 void BaselineFrame(benchmark::State& state) {
     const Baseline& baseline = BaselineForTheBridge();
@@ -333,12 +322,6 @@ void BaselineFrame(benchmark::State& state) {
         baseline.boxes->DrawFrame(baseline.viewProjection);
     }
 }
-BENCHMARK(BaselineFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(100)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p95", P95);
+BENCHMARK(BaselineFrame)->Apply(FrameRepetitions);
 
 }  // namespace
