@@ -7,12 +7,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/platform_services.h"
-#include "engine/time.h"
-#include "engine/game_object.h"
 #include "construction/bridge_segment_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform_services.h"
+#include "engine/runtime/engine.h"
 #include "game/auto_player.h"
 #include "game/register_game_components.h"
 #include "services/adapters/remote_config.h"

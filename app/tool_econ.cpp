@@ -15,11 +15,11 @@
 #include <fmt/format.h>
 
 #include "core/big_number.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/render_components.h"
-#include "engine/scene.h"
-#include "engine/scene_loader.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_loader.h"
+#include "engine/render/render_components.h"
 #include "game/bridge_data_manager.h"
 #include "game/register_game_components.h"
 

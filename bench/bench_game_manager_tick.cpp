@@ -11,9 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/runtime/engine.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "tests/support/game_engine_options.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -16,11 +16,11 @@
 
 #include "construction/bridge_machines_manager.h"
 #include "core/bridge_save_load_manager.h"
-#include "engine/field_visitor.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/scene_loader.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_loader.h"
 #include "game/bridge_game_manager.h"
 #include "ui/bridge_canvas_main.h"
 

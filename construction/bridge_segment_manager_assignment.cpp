@@ -10,8 +10,8 @@
 #include "construction/bridge_segment_manager.h"
 #include "construction/bridge_workers_manager.h"
 #include "core/bridge_save_load_manager.h"
-#include "engine/game_object.h"
-#include "engine/random.h"
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "game/bridge_game_manager.h"
 #include "world/bridge_tutorial_manager.h"
 

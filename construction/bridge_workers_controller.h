@@ -17,7 +17,7 @@
 
 #include "construction/segment_data.h"
 #include "construction/worker_types.h"
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

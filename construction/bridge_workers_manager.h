@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "construction/worker_types.h"
-#include "engine/component.h"
-#include "engine/routine.h"
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
 
 namespace bw {
 

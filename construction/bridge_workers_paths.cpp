@@ -1,8 +1,8 @@
 #include "construction/bridge_workers_paths.h"
 
-#include "engine/field_visitor.h"
-#include "engine/game_object.h"
-#include "engine/render_components.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/game_object.h"
+#include "engine/render/render_components.h"
 
 namespace bw {
 

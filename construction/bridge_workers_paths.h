@@ -5,7 +5,7 @@
 // scene's author only: at creation every mesh renderer under this object is switched off.
 
 #include "construction/worker_types.h"
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 // Every float step below is a separate statement in single precision: the results are part of
 // the behaviour (210,010 * 810100 is 170.129.093.000, not the exact 170.129.101.000), so the

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ratio>
 
-#include "engine/preference_store.h"
+#include "engine/platform/preference_store.h"
 
 namespace bw {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/big_number.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/font.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/ui/font.h"
 
 namespace {
 

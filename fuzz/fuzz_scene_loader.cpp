@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/component_services.h"
-#include "engine/delayed_calls.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/render_components.h"
-#include "engine/routine.h"
-#include "engine/scene.h"
-#include "engine/scene_loader.h"
+#include "engine/core/component_services.h"
+#include "engine/core/delayed_calls.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_loader.h"
+#include "engine/render/render_components.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {

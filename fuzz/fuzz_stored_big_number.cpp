@@ -12,8 +12,8 @@
 
 #include "core/big_number.h"
 #include "core/bridge_save_load_manager.h"
-#include "engine/log.h"
-#include "engine/memory_preference_store.h"
+#include "engine/core/log.h"
+#include "engine/platform/memory_preference_store.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "construction/bridge_segment_manager.h"
-#include "engine/engine.h"
-#include "engine/field_visitor.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/runtime/engine.h"
 #include "game/bridge_game_manager.h"
 #include "game/bridge_player_actions.h"
 

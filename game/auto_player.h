@@ -10,7 +10,7 @@
 //   DontDestroyOnLoad(player);
 //   player->AddComponent<AutoPlayer>();
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/field_visitor.h"
-#include "engine/log.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/log.h"
 #include "game/bridge_game_manager.h"
 
 namespace bw {

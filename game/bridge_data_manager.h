@@ -25,7 +25,7 @@
 
 #include "construction/worker_types.h"
 #include "core/big_number.h"
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

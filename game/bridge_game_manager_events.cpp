@@ -5,9 +5,9 @@
 // past its start plus its duration. A bonus start may lie in the future: that is how extra
 // minutes are added.
 
-#include "engine/game_object.h"
-#include "engine/random.h"
-#include "engine/time.h"
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"

@@ -1,9 +1,9 @@
 #include "game/bridge_player_actions.h"
 
 #include "construction/bridge_workers_manager.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/random.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "ui/bridge_canvas_main.h"

@@ -1,7 +1,7 @@
 #include "services/ad_manager.h"
 
-#include "engine/field_visitor.h"
-#include "engine/game_object.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/game_object.h"
 
 namespace bw {
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "game/bridge_game_manager.h"
 
 namespace bw {

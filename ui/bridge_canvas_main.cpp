@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "core/bridge_save_load_manager.h"
-#include "engine/field_visitor.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/render_components.h"
-#include "engine/time.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "engine/render/render_components.h"
 #include "game/bridge_game_manager.h"
 #include "game/bridge_player_actions.h"
 #include "services/analytics.h"

@@ -27,7 +27,7 @@
 
 #include "construction/worker_types.h"
 #include "core/big_number.h"
-#include "engine/component.h"
+#include "engine/core/component.h"
 #include "ui/upgrade_table.h"
 
 namespace bw {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/ui_actions.h"
+#include "engine/ui/ui_actions.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {

@@ -1,14 +1,14 @@
 #include "ui/canvas_widgets.h"
 
-#include "engine/game_object.h"
-#include "engine/render_components.h"
-#include "engine/ui_button.h"
-#include "engine/ui_canvas.h"
-#include "engine/ui_canvas_group.h"
-#include "engine/ui_image.h"
-#include "engine/ui_progress_bar.h"
-#include "engine/ui_rect.h"
-#include "engine/ui_text.h"
+#include "engine/core/game_object.h"
+#include "engine/render/render_components.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_canvas_group.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_progress_bar.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_text.h"
 
 namespace bw {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/field_visitor.h"
-#include "engine/game_object.h"
-#include "engine/input.h"
-#include "engine/time.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
 #include "ui/canvas_widgets.h"
 
 namespace bw {

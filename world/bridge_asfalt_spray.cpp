@@ -1,6 +1,6 @@
 #include "world/bridge_asfalt_spray.h"
 
-#include "engine/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "world/bridge_weld_sparks.h"
 
 namespace bw {

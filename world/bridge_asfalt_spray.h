@@ -2,7 +2,7 @@
 // BridgeAsfaltSpray: the asphalt gravel spray's answer to the tap speed-up (see
 // bridge_weld_sparks.h): faster, denser gravel while the player taps.
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -4,12 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "construction/bridge_segment_manager.h"
-#include "engine/engine.h"
-#include "engine/field_visitor.h"
-#include "engine/random.h"
-#include "engine/scene.h"
-#include "engine/scene_loader.h"
-#include "engine/time.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_loader.h"
+#include "engine/core/time.h"
+#include "engine/runtime/engine.h"
 #include "world/bridge_vehicle.h"
 
 namespace bw {

@@ -4,7 +4,7 @@
 // creation, and the two requests the upgrade panel reads (time to buy a BLUE or YELLOW worker). The step machine with its hand pointer, tabs and camera follow arrives with the
 // world subsystem.
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

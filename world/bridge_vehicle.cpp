@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/field_visitor.h"
-#include "engine/time.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/time.h"
 
 namespace bw {
 

@@ -4,7 +4,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #include "world/bridge_weld_sparks.h"
 
-#include "engine/field_visitor.h"
+#include "engine/core/field_visitor.h"
 #include "game/bridge_game_manager.h"
 
 namespace bw {

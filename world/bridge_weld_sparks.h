@@ -10,8 +10,8 @@
 
 #include <span>
 
-#include "engine/component.h"
-#include "engine/particle_effect.h"
+#include "engine/core/component.h"
+#include "engine/render/particle_effect.h"
 
 namespace bw {
 

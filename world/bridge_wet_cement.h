@@ -2,7 +2,7 @@
 // BridgeWetCement: the concrete pour's answer to the tap speed-up (see bridge_weld_sparks.h):
 // a faster, wider pour while the player taps.
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -15,7 +15,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

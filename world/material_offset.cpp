@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/field_visitor.h"
-#include "engine/render_components.h"
-#include "engine/time.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/time.h"
+#include "engine/render/render_components.h"
 
 namespace bw {
 

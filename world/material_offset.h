@@ -5,7 +5,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace bw {
 

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/component_services.h"
-#include "engine/delayed_calls.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "engine/core/component_services.h"
+#include "engine/core/delayed_calls.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace bw {
 

@@ -15,17 +15,17 @@
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
-#include "tests/support/run_app.h"
 #include "construction/bridge_machines_manager.h"
 #include "construction/bridge_segment_manager.h"
 #include "construction/bridge_workers_controller.h"
 #include "construction/bridge_workers_manager.h"
-#include "engine/engine.h"
-#include "engine/game_object.h"
-#include "engine/scene.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 #include "game/auto_player.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "tests/support/run_app.h"
 
 namespace bw {
 namespace {

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
-#include "engine/ui_text.h"
-#include "engine/window.h"
+#include "engine/platform/window.h"
+#include "engine/runtime/engine.h"
+#include "engine/ui/ui_text.h"
 #include "game/register_game_components.h"
 #include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"

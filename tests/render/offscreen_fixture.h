@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/renderer.h"
-#include "engine/window.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
 
 namespace bw {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene_loader.h"
+#include "engine/core/scene_loader.h"
 #include "tests/scene/bridge_segment_manager_fixture.h"
 
 namespace bw::testing {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "construction/bridge_segment_manager.h"
-#include "engine/game_object.h"
-#include "engine/scene.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 
 namespace bw {
 namespace {

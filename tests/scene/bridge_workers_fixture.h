@@ -19,9 +19,9 @@
 #include "construction/bridge_machines_manager.h"
 #include "construction/bridge_workers_controller.h"
 #include "construction/bridge_workers_paths.h"
-#include "engine/animator.h"
-#include "engine/component_registry.h"
-#include "engine/particle_effect.h"
+#include "engine/core/component_registry.h"
+#include "engine/render/animator.h"
+#include "engine/render/particle_effect.h"
 #include "tests/scene/game_fixture.h"
 
 namespace bw::testing {

@@ -5,7 +5,7 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/render_components.h"
+#include "engine/render/render_components.h"
 #include "tests/scene/bridge_workers_fixture.h"
 
 namespace bw::testing {

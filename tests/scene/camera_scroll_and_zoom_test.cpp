@@ -9,11 +9,11 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/layers.h"
-#include "engine/platform_services.h"
-#include "engine/render_components.h"
-#include "engine/render_texture.h"
-#include "engine/ui_raw_image.h"
+#include "engine/core/layers.h"
+#include "engine/platform/platform_services.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_texture.h"
+#include "engine/ui/ui_raw_image.h"
 #include "game_fixture.h"
 
 namespace bw::testing {

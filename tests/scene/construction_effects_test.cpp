@@ -3,13 +3,13 @@
 
 #include <functional>
 
-#include "engine/particle_effect.h"
-#include "engine/render_components.h"
+#include "engine/render/particle_effect.h"
+#include "engine/render/render_components.h"
+#include "game_fixture.h"
 #include "world/bridge_asfalt_spray.h"
 #include "world/bridge_weld_sparks.h"
 #include "world/bridge_wet_cement.h"
 #include "world/material_offset.h"
-#include "game_fixture.h"
 
 namespace bw::testing {
 namespace {

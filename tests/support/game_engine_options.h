@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "engine/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace bw::testing {
 

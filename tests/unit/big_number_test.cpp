@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace bw {
 

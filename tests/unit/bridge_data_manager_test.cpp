@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/big_number.h"
-#include "engine/field_visitor.h"
-#include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/scene_loader.h"
+#include "engine/core/field_visitor.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_loader.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 

@@ -1,5 +1,5 @@
-#include "tests/support/temp_directory.h"
 #include "core/bridge_save_load_manager.h"
+#include "tests/support/temp_directory.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/memory_preference_store.h"
-#include "engine/sqlite_preference_store.h"
+#include "engine/platform/memory_preference_store.h"
+#include "engine/platform/sqlite_preference_store.h"
 
 namespace bw {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "services/adapters/remote_config.h"
 
 namespace bw {

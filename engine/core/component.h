@@ -1,0 +1,135 @@
+#pragma once
+// A component: one piece of behaviour on a GameObject. The engine calls its lifecycle hooks:
+//
+//   Awake        once, when its object is first active in the hierarchy (even if disabled)
+//   OnEnable     each time it becomes enabled on an active object (right after Awake the first time)
+//   Start        once, before its first Update (at the start of the next frame's update walk)
+//   Update       once per frame while enabled on an active object
+//   OnDisable    each time it stops being enabled-and-active (and before OnDestroy)
+//   OnDestroy    once, at the frame's removal step, for components that ran Awake
+//   OnApplicationPause(paused), OnApplicationQuit   broadcast to components of active objects
+//
+// A component type names itself (TypeName, the name scene files use) and lists the fields the
+// scene sets in Reflect; the same function serves the scene loader, template copies and the
+// debug inspector. Components are made by GameObject::AddComponent or by the registry.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/core/routine.h"
+
+namespace bw {
+
+class Component;
+class FieldVisitor;
+class GameObject;
+
+// Makes a component of type T; the registry and template copies make components through this.
+template <class T>
+Component* NewComponent();
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject* gameObject() const { return owner; }
+
+    // The component's own switch. Turning it off calls OnDisable when it was running.
+    bool enabled() const { return enabledSelf; }
+    void SetEnabled(bool enabled);
+    // True between OnEnable and OnDisable: enabled, on an object active in the hierarchy.
+    bool isActiveAndEnabled() const { return live; }
+    // True once Destroy has marked it (or its object); it is removed at the frame's removal step.
+    bool IsDestroyed() const { return destroyPending; }
+
+    // Shorthand for gameObject()->GetComponent<T>().
+    template <class T>
+    T* GetComponent() const;
+
+    // The registry name of this type ("MeshRenderer"), used by scene files.
+    virtual const char* TypeName() const = 0;
+    // Lists the fields the scene sets, in a stable order.
+    virtual void Reflect(FieldVisitor& visitor) { (void)visitor; }
+
+    // Routines and delayed calls owned by this component. They stop when it is destroyed;
+    // routines also stop when its object is deactivated. Invokes keep running while inactive.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    void Invoke(std::string name, float delaySeconds, std::function<void()> call);
+    void InvokeRepeating(std::string name, float delaySeconds, float intervalSeconds, std::function<void()> call);
+    void CancelInvoke(std::string_view name);
+    void CancelAllInvokes();
+    bool IsInvoking(std::string_view name) const;
+
+    // Lifecycle hooks, all optional.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+
+    // Makes a fresh component of the same type (template copies).
+    Component* NewOfSameType() const { return factory(); }
+    // True when the type overrides Update, i.e. it takes part in the per-frame walk.
+    bool overridesUpdate() const { return updates; }
+    bool awoken() const { return hasAwoken; }
+
+private:
+    friend class GameObject;
+    friend class SceneManager;
+    template <class T>
+    friend Component* NewComponent();
+
+    // Called by its object when the object becomes active / inactive in the hierarchy.
+    void OnObjectActivated();
+    void OnObjectDeactivated();
+    void GoLive();
+    void GoDormant();
+    // The removal step: OnDisable when running, OnDestroy when awake; stops owned work.
+    void RunDisableForRemoval();
+    void RunDestroyForRemoval();
+
+    GameObject* owner = nullptr;
+    Component* (*factory)() = nullptr;
+    int updateSlot = -1;           // index in the per-frame update list, -1 when not in it
+    bool updates = false;          // the type overrides Update
+    bool enabledSelf = true;
+    bool hasAwoken = false;
+    bool started = false;
+    bool live = false;             // between OnEnable and OnDisable
+    bool startQueued = false;
+    bool destroyPending = false;
+    bool destroyHookRan = false;
+    bool hasDelayedDestroy = false;
+    bool inRemovalList = false;
+};
+
+// True when T (or a base between T and Component) overrides Update.
+template <class T>
+constexpr bool OverridesUpdate() {
+    return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+}
+
+template <class T>
+Component* NewComponent() {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from bw::Component");
+    // Set through the base: a field of T with the same name must not take the value.
+    Component* component = new T();
+    component->factory = &NewComponent<T>;
+    component->updates = OverridesUpdate<T>();
+    return component;
+}
+
+}  // namespace bw
+
+// Component::GetComponent needs the whole GameObject.
+#include "engine/core/game_object.h"

@@ -1,0 +1,171 @@
+#include "engine/core/template_library.h"
+
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/field_visitor.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+namespace bw {
+
+using nlohmann::json;
+
+TemplateLibrary::TemplateLibrary(Scene* scene) {
+    set.scene = scene;
+    set.holdsTemplates = true;
+}
+
+TemplateLibrary::~TemplateLibrary() = default;
+
+GameObject* TemplateLibrary::Find(std::string_view name) const {
+    for (const auto& [templateName, root] : named) {
+        if (templateName == name) {
+            return root;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> TemplateLibrary::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [templateName, root] : named) {
+        names.push_back(templateName);
+    }
+    return names;
+}
+
+bool TemplateLibrary::Add(std::string name, std::unique_ptr<GameObject> root) {
+    if (Has(name)) {
+        return false;
+    }
+    root->home = &set;
+    named.emplace_back(std::move(name), root.get());
+    set.roots.push_back(std::move(root));
+    return true;
+}
+
+namespace {
+
+using CopyMap = std::unordered_map<const GameObject*, GameObject*>;
+
+// References are written as indices into the tables below, so that the reader can map them
+// to the copy (inside the source tree) or keep them (outside).
+class CopyEncoder : public ReferenceEncoder {
+public:
+    void EncodeObject(const GameObject& object, json& out) override {
+        out = json{{"object", objects.size()}};
+        objects.push_back(&object);
+    }
+    void EncodeComponent(const Component& component, json& out) override {
+        out = json{{"component", components.size()}};
+        components.push_back(&component);
+    }
+
+    std::vector<const GameObject*> objects;
+    std::vector<const Component*> components;
+};
+
+class CopyResolver : public ReferenceResolver {
+public:
+    CopyResolver(const CopyEncoder& encoder, const CopyMap& copies) : encoder(encoder), copies(copies) {}
+
+    GameObject* ResolveObject(const json& value) override {
+        const GameObject* source = encoder.objects.at(value.at("object").get<size_t>());
+        auto copy = copies.find(source);
+        return copy != copies.end() ? copy->second : const_cast<GameObject*>(source);
+    }
+
+    Component* ResolveComponent(const json& value, const ComponentType& type) override {
+        (void)type;
+        const Component* source = encoder.components.at(value.at("component").get<size_t>());
+        const GameObject* owner = source->gameObject();
+        auto copy = owner ? copies.find(owner) : copies.end();
+        if (copy == copies.end()) {
+            return const_cast<Component*>(source);
+        }
+        for (size_t i = 0; i < owner->ComponentCount(); ++i) {
+            if (owner->ComponentAt(i) == source) {
+                return copy->second->ComponentAt(i);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const CopyEncoder& encoder;
+    const CopyMap& copies;
+};
+
+}  // namespace
+
+// Copies names, flags, local transforms and (empty) components of the tree, detached.
+std::unique_ptr<GameObject> TemplateLibrary::CopyTree(const GameObject& source, CopyMap& copies, CopyOrder& order) {
+    auto copy = std::make_unique<GameObject>(source.name);
+    copy->SetActive(source.activeSelf());
+    copy->SetLocalPosition(source.localPosition());
+    copy->SetLocalRotation(source.localRotation());
+    copy->SetLocalScale(source.localScale());
+    copy->layer = source.layer;
+    copies.emplace(&source, copy.get());
+    order.emplace_back(&source, copy.get());
+    for (size_t i = 0; i < source.ComponentCount(); ++i) {
+        const Component* component = source.ComponentAt(i);
+        Component* fresh = component->NewOfSameType();
+        fresh->SetEnabled(component->enabled());
+        copy->Attach(fresh);
+    }
+    for (size_t i = 0; i < source.ChildCount(); ++i) {
+        copy->AdoptChild(CopyTree(*source.Child(i), copies, order));
+    }
+    return copy;
+}
+
+GameObject* TemplateLibrary::Copy(const GameObject& source, GameObject* parent, const glm::vec3* position,
+                                  const glm::quat* rotation) {
+    CopyMap copies;
+    CopyOrder order;
+    std::unique_ptr<GameObject> root = CopyTree(source, copies, order);
+
+    for (const auto& [from, to] : order) {
+        for (size_t i = 0; i < from->ComponentCount(); ++i) {
+            Component* original = from->ComponentAt(i);
+            Component* copy = to->ComponentAt(i);
+            try {
+                CopyEncoder encoder;
+                JsonFieldWriter writer(encoder, JsonFieldWriter::Rotations::Quaternion);
+                original->Reflect(writer);
+                JsonFieldReader values(writer.Result(), JsonFieldReader::Pass::Values);
+                copy->Reflect(values);
+                CopyResolver resolver(encoder, copies);
+                JsonFieldReader references(writer.Result(), JsonFieldReader::Pass::References, &resolver);
+                copy->Reflect(references);
+            } catch (const FieldError& error) {
+                Log::Errorf("copy of \"{}\": object \"{}\" component \"{}\" field \"{}\": {}", source.name,
+                            from->Path(), original->TypeName(), error.field, error.what());
+            } catch (const std::exception& error) {
+                Log::Errorf("copy of \"{}\": object \"{}\" component \"{}\": {}", source.name, from->Path(),
+                            original->TypeName(), error.what());
+            }
+        }
+    }
+
+    if (parent) {
+        root->SetLocalPosition(position ? parent->InverseTransformPoint(*position) : source.localPosition());
+        root->SetLocalRotation(rotation ? glm::inverse(parent->Rotation()) * *rotation : source.localRotation());
+    } else {
+        root->SetLocalPosition(position ? *position : source.Position());
+        root->SetLocalRotation(rotation ? *rotation : source.Rotation());
+    }
+
+    GameObject* placed = root.get();
+    if (parent) {
+        parent->AdoptChild(std::move(root));
+    } else {
+        SceneManager::AdoptRoot(*SceneManager::ActiveScene(), std::move(root));
+    }
+    return placed;
+}
+
+}  // namespace bw

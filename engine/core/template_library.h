@@ -1,0 +1,55 @@
+#pragma once
+// A scene's templates: object trees kept outside the scene graph, inactive, to be copied any
+// number of times (Instantiate). Copying runs through each component's Reflect: the source's
+// fields are written out, then read into a fresh component of the same type, with references
+// into the source tree redirected into the copy.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/game_object.h"
+
+namespace bw {
+
+class Scene;
+
+class TemplateLibrary {
+public:
+    explicit TemplateLibrary(Scene* scene);
+    ~TemplateLibrary();
+    TemplateLibrary(const TemplateLibrary&) = delete;
+    TemplateLibrary& operator=(const TemplateLibrary&) = delete;
+
+    // The root of the template with this name, or null.
+    GameObject* Find(std::string_view name) const;
+    bool Has(std::string_view name) const { return Find(name) != nullptr; }
+    std::vector<std::string> Names() const;
+    size_t Count() const { return named.size(); }
+
+    // Takes a template tree. False when the name is taken (the tree is then dropped).
+    bool Add(std::string name, std::unique_ptr<GameObject> root);
+
+    // The copying behind Instantiate. position / rotation, when given, are world values.
+    static GameObject* Copy(const GameObject& source, GameObject* parent, const glm::vec3* position,
+                            const glm::quat* rotation);
+
+private:
+    friend class SceneManager;
+
+    // Each source object with its copy: as a map, and in depth-first order.
+    using CopyMap = std::unordered_map<const GameObject*, GameObject*>;
+    using CopyOrder = std::vector<std::pair<const GameObject*, GameObject*>>;
+    static std::unique_ptr<GameObject> CopyTree(const GameObject& source, CopyMap& copies, CopyOrder& order);
+
+    ObjectSet set;
+    std::vector<std::pair<std::string, GameObject*>> named;
+};
+
+}  // namespace bw

@@ -1,0 +1,359 @@
+#include "engine/runtime/engine.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "engine/core/component_services.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/debug/debug_console.h"
+#include "engine/platform/data_directory.h"
+#include "engine/platform/input.h"
+#include "engine/platform/memory_preference_store.h"
+#include "engine/platform/platform_services.h"
+#include "engine/platform/sqlite_preference_store.h"
+#include "engine/platform/window.h"
+#include "engine/render/particle_renderer.h"
+#include "engine/render/presentation.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/runtime/register_engine_components.h"
+
+namespace bw {
+
+namespace {
+
+Engine* currentEngine = nullptr;
+
+// Reused by every rendered frame.
+std::vector<RenderInstance>& FrameInstances() {
+    static std::vector<RenderInstance> instances;
+    return instances;
+}
+
+const char* ModeName(EngineMode mode) {
+    switch (mode) {
+        case EngineMode::Windowed: return "windowed";
+        case EngineMode::Headless: return "headless";
+        case EngineMode::Offscreen: return "offscreen";
+    }
+    return "?";
+}
+
+}  // namespace
+
+Engine::Engine(EngineOptions engineOptions) : options(std::move(engineOptions)) {}
+
+Engine::~Engine() { Shutdown(); }
+
+Engine* Engine::Current() { return currentEngine; }
+
+bool Engine::Init(std::string* error) {
+    if (currentEngine && currentEngine != this) {
+        if (error) *error = "another engine is running";
+        return false;
+    }
+    currentEngine = this;
+    Presentation::Begin({options.width, options.height});
+
+    Time::Reset();
+    Time::timeScale = options.timeScale;
+    Input::Reset();
+    const uint32_t seed = options.seed.value_or(static_cast<uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::Seed(seed);
+
+    ComponentServices& services = CurrentComponentServices();
+    services.routines = &routines;
+    services.delayed = &delayed;
+
+    if (!OpenDataDirectory(error)) {
+        return false;
+    }
+    Log::Infof("bridgewright {} starting ({}, seed {}, data in {})", PlatformServices::AppVersion(),
+               ModeName(options.mode), seed, dataDirectory.string());
+
+    if (options.mode != EngineMode::Headless && !OpenWindow(error)) {
+        return false;
+    }
+
+    RegisterEngineComponents();
+    if (!options.sceneList.empty()) {
+        try {
+            SceneManager::LoadSceneList(options.sceneList.string());
+        } catch (const std::exception& e) {
+            if (error) *error = e.what();
+            return false;
+        }
+        SceneManager::LoadScene(options.startScene);
+        if (!SceneManager::ProcessPendingLoad()) {
+            if (error) *error = "the start scene could not be loaded (see the log)";
+            return false;
+        }
+    }
+
+    lastWallClock = Time::WallClockSeconds();
+    initialised = true;
+    return true;
+}
+
+bool Engine::OpenDataDirectory(std::string* error) {
+    if (options.memoryStore) {
+        store = std::make_unique<MemoryPreferenceStore>();
+        PreferenceStore::SetCurrent(store.get());
+        return true;
+    }
+    dataDirectory = options.dataDirectory.empty() ? DefaultDataDirectory() : options.dataDirectory;
+    std::error_code failure;
+    std::filesystem::create_directories(dataDirectory, failure);
+    if (failure) {
+        if (error) *error = "cannot create the data directory " + dataDirectory.string() + ": " + failure.message();
+        return false;
+    }
+    Log::OpenFile(dataDirectory / "bridgewright.log");
+    store = std::make_unique<SqlitePreferenceStore>(dataDirectory);
+    PreferenceStore::SetCurrent(store.get());
+    return true;
+}
+
+bool Engine::OpenWindow(std::string* error) {
+    WindowOptions windowOptions;
+    windowOptions.mode = options.mode == EngineMode::Offscreen ? WindowMode::Offscreen : WindowMode::Windowed;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    std::string reason;
+    window = Window::Create(windowOptions, &reason);
+    if (!window) {
+        if (error) *error = reason;
+        return false;
+    }
+    Presentation::SetPresents(true);
+    renderer = std::make_unique<Renderer>();
+    if (!renderer->Init(&reason)) {
+        if (error) *error = "renderer: " + reason;
+        return false;
+    }
+    // Material ids scene files use: 0 matte, 1 water, 2 metal.
+    renderer->SetMaterial(1, RenderMaterial{0.45f, 48.0f, 1.0f});
+    renderer->SetMaterial(2, RenderMaterial{0.25f, 24.0f, 0.0f});
+    particleRenderer = std::make_unique<ParticleRenderer>();
+    if (!particleRenderer->Init(&reason)) {
+        if (error) *error = "particle renderer: " + reason;
+        return false;
+    }
+    // Built once: the window reports the life cycle through these every frame.
+    platformEvents.onPaused = [this] { OnPaused(); };
+    platformEvents.onResumed = [this] { OnResumed(); };
+    platformEvents.onQuit = [this] { RequestQuit(); };
+    platformEvents.onResized = [](glm::ivec2 size) { PlatformServices::SetScreenSize(size); };
+    PlatformServices::SetScreenSize(window->DrawableSize());
+    PlatformServices::SetLaunchesUrls(options.mode == EngineMode::Windowed);
+    if (options.mode == EngineMode::Windowed) {
+        DebugConsole::Attach(*window);
+    }
+    Log::Infof("GL: {} ({}x MSAA)", window->GlDescription(), window->MsaaSamples());
+    return true;
+}
+
+bool Engine::Frame() {
+    if (!initialised || quitRequested) {
+        return false;
+    }
+
+    // Input for this frame (what was fed since the last frame counts for it), and the
+    // platform's life cycle.
+    if (window) {
+        window->PumpEvents(platformEvents);
+    }
+
+    // Windowed frames last what they last; the others a fixed step.
+    float frameSeconds = options.fixedFrameSeconds;
+    if (options.mode == EngineMode::Windowed) {
+        const double now = Time::WallClockSeconds();
+        frameSeconds = static_cast<float>(now - lastWallClock);
+        lastWallClock = now;
+    }
+    Time::Advance(frameSeconds);
+
+    SceneManager::Update();
+    routines.Tick();
+    delayed.Tick();
+    SceneManager::ProcessRemovals();
+    if (window && (options.mode == EngineMode::Windowed || options.renderEveryFrame)) {
+        Render();
+        window->SwapBuffers();
+    }
+    SceneManager::ProcessPendingLoad();
+    store->Tick(Time::unscaledDeltaTime);
+    // This frame's presses and movements are spent; the next frame's arrive from here on.
+    Input::BeginFrame();
+
+    return !quitRequested;
+}
+
+int64_t Engine::Run(const RunLimits& limits) {
+    int64_t frames = 0;
+    while (!quitRequested) {
+        if (limits.maxFrames >= 0 && frames >= limits.maxFrames) break;
+        if (limits.maxGameSeconds >= 0 && Time::timeAsDouble >= limits.maxGameSeconds) break;
+        if (!Frame()) {
+            ++frames;
+            break;
+        }
+        ++frames;
+    }
+    return frames;
+}
+
+void Engine::Render() {
+    const glm::ivec2 size = window->DrawableSize();
+    const float screenAspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
+    frameDrawCalls = 0;
+    Presentation::TakeDrawCalls();
+    window->BindFrameTarget();
+    renderer->BeginFrame(size.x, size.y);
+    renderer->SetTime(Time::time);
+
+    const DirectionalLight light = Light::Main() ? Light::Main()->ToDirectionalLight() : DirectionalLight{};
+    std::vector<RenderInstance>& instances = FrameInstances();
+    GatherRenderInstances(instances);
+
+    // Every camera in increasing depth: its layers' meshes, the sky, then its layers' particles.
+    int particleCalls = 0;
+    bool screenDrawn = false;
+    Camera::AllInDrawOrder(drawOrder);
+    for (Camera* camera : drawOrder) {
+        RenderTexture* target = camera->targetTexture.get();
+        glm::ivec2 targetSize = size;
+        if (target) {
+            std::string reason;
+            if (!target->BindForDrawing(&reason)) {
+                if (!reason.empty()) {
+                    Log::Errorf("camera {}: {}", camera->gameObject()->name, reason);
+                }
+                continue;
+            }
+            targetSize = {target->Width(), target->Height()};
+        } else {
+            window->BindFrameTarget();
+            screenDrawn = true;
+        }
+        renderer->SetViewport(targetSize.x, targetSize.y);
+        const float aspect = static_cast<float>(targetSize.x) / static_cast<float>(std::max(targetSize.y, 1));
+        const RenderCamera view = camera->ToRenderCamera(aspect);
+        const int instancesBefore = renderer->InstancesLastFrame();
+        renderer->Draw(view, light, instances, camera->cullingMask);
+        particleRenderer->Draw(view, camera->cullingMask, aspect);
+        particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
+        if (target) {
+            ++target->framesDrawn;
+            if (renderer->InstancesLastFrame() > instancesBefore) {
+                target->contentRect = {0.0f, 0.0f, 1.0f, 1.0f};
+            } else {
+                target->contentRect = particleRenderer->LastDrawViewBounds();
+            }
+        }
+    }
+
+    window->BindFrameTarget();
+    renderer->SetViewport(size.x, size.y);
+    if (!screenDrawn) {
+        // No camera draws to the screen: a plain view of everything, so the frame is not empty.
+        const RenderCamera view = RenderCamera::Orthographic(10.0f, screenAspect, 0.1f, 500.0f, {0, 20, -20}, {0, 0, 0});
+        renderer->Draw(view, light, instances);
+    }
+    frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
+
+    // The interface and the console over the finished scene, one sample a pixel.
+    window->BindOverlayTarget();
+
+    if (Presentation::Interface()) {
+        Presentation::Interface()(size);
+    }
+    frameDrawCalls += Presentation::TakeDrawCalls();
+    DebugConsole::Draw();
+}
+
+bool Engine::RenderFrame(bool waitForGpu) {
+    if (!window || !renderer) {
+        return false;
+    }
+    Render();
+    if (waitForGpu) {
+        renderer->WaitForGpu();
+    }
+    return true;
+}
+
+void Engine::AddDrawCalls(int count) { Presentation::AddDrawCalls(count); }
+
+bool Engine::Presents() { return Presentation::Presents(); }
+
+void Engine::SetInterfaceDrawer(InterfaceDrawer drawer) { Presentation::SetInterfaceDrawer(std::move(drawer)); }
+
+bool Engine::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    if (!window) {
+        if (error) *error = "no window to render into (headless mode draws nothing)";
+        return false;
+    }
+    Render();
+    const glm::ivec2 size = window->DrawableSize();
+    if (!WritePng(file, size.x, size.y, window->ReadPixels(), error)) {
+        return false;
+    }
+    Log::Infof("screenshot written to {} ({}x{})", file.string(), size.x, size.y);
+    return true;
+}
+
+void Engine::OnPaused() {
+    if (paused) return;
+    paused = true;
+    SceneManager::BroadcastApplicationPause(true);
+    // The game saves its state when it is paused; make sure that reaches the disk, as the
+    // platform may end a paused app without another word.
+    store->Flush();
+}
+
+void Engine::OnResumed() {
+    if (!paused) return;
+    paused = false;
+    // The time spent paused is not a frame.
+    lastWallClock = Time::WallClockSeconds();
+    SceneManager::BroadcastApplicationPause(false);
+}
+
+void Engine::Shutdown() {
+    if (shutDown || !initialised) {
+        if (currentEngine == this && !initialised) {
+            currentEngine = nullptr;
+            Presentation::End();
+        }
+        return;
+    }
+    shutDown = true;
+    SceneManager::BroadcastApplicationQuit();
+    SceneManager::Reset();
+    routines.Clear();
+    delayed.Clear();
+    if (store) {
+        store->Flush();
+    }
+    PreferenceStore::SetCurrent(nullptr);
+    ComponentServices& services = CurrentComponentServices();
+    services.routines = nullptr;
+    services.delayed = nullptr;
+    DebugConsole::Detach();
+    particleRenderer.reset();
+    renderer.reset();
+    window.reset();
+    Log::Info("bridgewright stopped");
+    Log::CloseFile();
+    currentEngine = nullptr;
+    Presentation::End();
+}
+
+}  // namespace bw

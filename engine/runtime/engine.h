@@ -1,0 +1,144 @@
+#pragma once
+// The frame loop and everything it owns: the window (when there is one), the renderer, the
+// preference store, the routine runner and the delayed calls.
+//
+//   Engine engine(options);
+//   if (!engine.Init(&error)) { ... }
+//   engine.Run(limits);             // frames until quit or a limit
+//   engine.Shutdown();              // quit broadcast, scene unload, final flush
+//
+// One frame: input → update of every enabled component → routines → delayed calls →
+// removals → render → scene change → the store's periodic flush.
+//
+// Modes: Windowed (an SDL window, real frame times), Headless (no window, GL or audio; fixed
+// frame time, as fast as the CPU allows), Offscreen (SDL's offscreen driver: renders with no
+// display, fixed frame time, for screenshots and render tests).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/delayed_calls.h"
+#include "engine/core/routine.h"
+#include "engine/platform/window.h"
+
+namespace bw {
+
+class Camera;
+class ParticleRenderer;
+class PreferenceStore;
+class Renderer;
+
+enum class EngineMode { Windowed, Headless, Offscreen };
+
+struct EngineOptions {
+    EngineMode mode = EngineMode::Windowed;
+    int width = 540;
+    int height = 960;
+    float fixedFrameSeconds = 1.0f / 60.0f;  // headless and offscreen frames
+    float timeScale = 1.0f;
+    std::optional<uint32_t> seed;             // none: seeded from the clock
+    std::filesystem::path dataDirectory;      // empty: DefaultDataDirectory()
+    bool memoryStore = false;                 // keep the preference store in memory only
+    std::filesystem::path sceneList;          // empty: no scene list (a scene made in code)
+    int startScene = 0;
+    // Offscreen: render every frame (true) or only when a screenshot is asked for.
+    bool renderEveryFrame = true;
+};
+
+struct RunLimits {
+    int64_t maxFrames = -1;      // -1: no limit
+    double maxGameSeconds = -1;  // -1: no limit
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine, or null. Components reach routines and delayed calls through it.
+    static Engine* Current();
+    // Whether frames are drawn (a window, on screen or offscreen). Work that only serves the
+    // picture (animation poses, particles) is skipped when not. True with no running engine,
+    // so tests that drive components without one see them whole.
+    static bool Presents();
+
+    // Draws over the scene after every camera, before the debug console, with the screen's
+    // framebuffer bound (the interface toolkit installs itself here). Empty: nothing.
+    using InterfaceDrawer = std::function<void(glm::ivec2 drawableSize)>;
+    static void SetInterfaceDrawer(InterfaceDrawer drawer);
+    // Drawers outside the engine (the interface) add the draw calls they made to the frame's
+    // count. Nothing when no engine runs.
+    static void AddDrawCalls(int count);
+
+    // Opens the data directory, the log file, the store, the window and renderer (when the
+    // mode has them) and loads the start scene. False and a reason on failure.
+    bool Init(std::string* error);
+
+    // One frame. False once the app is quitting.
+    bool Frame();
+    // Frames until quit or a limit. Returns the frames run.
+    int64_t Run(const RunLimits& limits);
+    // Asks the loop to stop after this frame.
+    void RequestQuit() { quitRequested = true; }
+    bool QuitRequested() const { return quitRequested; }
+
+    // Quit broadcast, unload of every scene, final flush of the store, window closed.
+    // Idempotent; the destructor calls it.
+    void Shutdown();
+
+    // Renders the current state (offscreen or windowed) and writes it as a PNG.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string* error);
+    // Renders the current state into the frame target without showing it (no swap); with
+    // waitForGpu, returns only once the GPU has finished (benchmarks time whole frames).
+    // False when the mode has no window.
+    bool RenderFrame(bool waitForGpu = false);
+
+    // The platform's life cycle (the window reports these; tests may call them).
+    void OnPaused();
+    void OnResumed();
+
+    const EngineOptions& Options() const { return options; }
+    RoutineRunner& Routines() { return routines; }
+    DelayedCalls& Delayed() { return delayed; }
+    PreferenceStore& Store() { return *store; }
+    const std::filesystem::path& DataDirectory() const { return dataDirectory; }
+    Window* GetWindow() const { return window.get(); }
+    Renderer* GetRenderer() const { return renderer.get(); }
+    // Every draw call of the last rendered frame: meshes and sky of each camera, particles,
+    // and what other drawers reported through AddDrawCalls.
+    int DrawCallsLastFrame() const { return frameDrawCalls; }
+    bool IsPaused() const { return paused; }
+
+private:
+    bool OpenDataDirectory(std::string* error);
+    bool OpenWindow(std::string* error);
+    void Render();
+
+    EngineOptions options;
+    std::filesystem::path dataDirectory;
+    std::unique_ptr<PreferenceStore> store;
+    std::unique_ptr<Window> window;
+    PlatformEvents platformEvents;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<ParticleRenderer> particleRenderer;
+    std::vector<Camera*> drawOrder;  // reused by every rendered frame
+    int frameDrawCalls = 0;
+    RoutineRunner routines;
+    DelayedCalls delayed;
+    double lastWallClock = 0.0;
+    bool initialised = false;
+    bool shutDown = false;
+    bool quitRequested = false;
+    bool paused = false;
+};
+
+}  // namespace bw

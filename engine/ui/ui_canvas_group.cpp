@@ -1,0 +1,17 @@
+#include "engine/ui/ui_canvas_group.h"
+
+#include <algorithm>
+
+#include "engine/core/field_visitor.h"
+
+namespace bw {
+
+void UiCanvasGroup::Reflect(FieldVisitor& visitor) {
+    visitor.Field("alpha", alpha);
+    visitor.Field("interactable", interactable);
+    visitor.Field("blocksRaycasts", blocksRaycasts);
+}
+
+void UiCanvasGroup::SetAlpha(float value) { alpha = std::clamp(value, 0.0f, 1.0f); }
+
+}  // namespace bw

@@ -1,0 +1,617 @@
+#include "engine/ui/ui_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <glm/mat3x3.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_shader.h"
+#include "engine/render/presentation.h"
+#include "engine/ui/font.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_raw_image.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_sprites.h"
+#include "engine/ui/ui_text.h"
+
+namespace bw {
+
+namespace {
+
+constexpr float kModeColor = 0.0f;
+constexpr float kModeSprite = 1.0f;
+constexpr float kModeGlyph = 2.0f;
+constexpr float kModeRawPremultiplied = 3.0f;
+constexpr float kModeRawStraight = 4.0f;
+
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
+
+uniform vec2 uScreenSize;
+
+out vec2 vUv;
+out vec4 vColor;
+flat out int vMode;
+
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vMode = int(aMode + 0.5);
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Writes premultiplied colour; the blend is (one, one minus source alpha).
+constexpr const char* kFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in int vMode;
+
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+uniform sampler2D uRaw;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    vec4 color = vColor;
+    if (vMode == 1) {
+        color *= texture(uSprites, vUv);
+    } else if (vMode == 2) {
+        color.a *= texture(uGlyphs, vUv).r;
+    } else if (vMode == 3) {
+        vec4 texel = texture(uRaw, vUv);
+        fragColor = vec4(texel.rgb * color.rgb * color.a, texel.a * color.a);
+        return;
+    } else if (vMode == 4) {
+        color *= texture(uRaw, vUv);
+    }
+    fragColor = vec4(color.rgb * color.a, color.a);
+}
+)";
+
+glm::vec2 Apply(const glm::mat3& matrix, glm::vec2 point) {
+    const glm::vec3 result = matrix * glm::vec3(point, 1.0f);
+    return {result.x, result.y};
+}
+
+// Texture coordinates of a sprite at a fraction of its picture (x right, y up). Pages hold
+// pictures top row first, so the picture's top is the sprite's uvMin.y.
+glm::vec2 SpriteUv(const Sprite* sprite, glm::vec2 fraction) {
+    if (!sprite) {
+        return fraction;
+    }
+    return {sprite->uvMin.x + (sprite->uvMax.x - sprite->uvMin.x) * fraction.x,
+            sprite->uvMax.y + (sprite->uvMin.y - sprite->uvMax.y) * fraction.y};
+}
+
+// Builds the triangles of one canvas into a draw list.
+class ListBuilder {
+public:
+    ListBuilder(UiDrawList& list, const UiCanvas& canvas) : list(list), canvas(canvas), scale(canvas.ScaleFactor()) {}
+
+    void Node(const UiNode& node) {
+        matrix = node.rect->LocalToCanvas();
+        bounds = node.rect->LocalBounds();
+        clip = node.clip;
+        if (node.rawImage) RawImage(node, *node.rawImage);
+        if (node.image) Image(node, *node.image);
+        if (node.text) Text(node, *node.text);
+    }
+
+private:
+    struct Corner {
+        glm::vec2 local;
+        glm::vec2 uv;
+    };
+
+    // Picks the batch for the next triangles, starting a new one when a texture or the clip differs.
+    void UseBatch(int spritePage, int glyphPage, unsigned int rawTexture) {
+        const bool clipped = clip >= 0;
+        const glm::ivec4 clipRect = clipped ? ClipRect() : glm::ivec4(0);
+        if (!list.batches.empty()) {
+            UiBatch& last = list.batches.back();
+            const bool fits = (spritePage < 0 || last.spritePage < 0 || last.spritePage == spritePage) &&
+                              (glyphPage < 0 || last.glyphPage < 0 || last.glyphPage == glyphPage) &&
+                              (rawTexture == 0 || last.rawTexture == 0 || last.rawTexture == rawTexture) &&
+                              last.clipped == clipped && (!clipped || last.clip == clipRect);
+            if (fits) {
+                if (spritePage >= 0) last.spritePage = spritePage;
+                if (glyphPage >= 0) last.glyphPage = glyphPage;
+                if (rawTexture != 0) last.rawTexture = rawTexture;
+                return;
+            }
+        }
+        UiBatch batch;
+        batch.spritePage = spritePage;
+        batch.glyphPage = glyphPage;
+        batch.rawTexture = rawTexture;
+        batch.clipped = clipped;
+        batch.clip = clipRect;
+        batch.firstVertex = static_cast<int>(list.vertices.size());
+        list.batches.push_back(batch);
+    }
+
+    glm::ivec4 ClipRect() const {
+        const UiBounds& area = canvas.Clips()[static_cast<size_t>(clip)];
+        const glm::ivec2 low(static_cast<int>(std::floor(area.min.x)), static_cast<int>(std::floor(area.min.y)));
+        const glm::ivec2 high(static_cast<int>(std::ceil(area.max.x)), static_cast<int>(std::ceil(area.max.y)));
+        return {low.x, low.y, std::max(high.x - low.x, 0), std::max(high.y - low.y, 0)};
+    }
+
+    void Vertex(const Corner& corner, const glm::vec4& color, float mode) {
+        list.vertices.push_back(UiVertex{Apply(matrix, corner.local) * scale, corner.uv, color, mode});
+        list.batches.back().vertexCount += 1;
+    }
+
+    void Triangle(const Corner& a, const Corner& b, const Corner& c, const glm::vec4& color, float mode) {
+        Vertex(a, color, mode);
+        Vertex(b, color, mode);
+        Vertex(c, color, mode);
+    }
+
+    // An axis-aligned quad of local space with the texture coordinates at its corners.
+    void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvLowerLeft, glm::vec2 uvUpperRight, const glm::vec4& color,
+              float mode) {
+        if (max.x <= min.x || max.y <= min.y) {
+            return;
+        }
+        const Corner lowerLeft{min, uvLowerLeft};
+        const Corner lowerRight{{max.x, min.y}, {uvUpperRight.x, uvLowerLeft.y}};
+        const Corner upperRight{max, uvUpperRight};
+        const Corner upperLeft{{min.x, max.y}, {uvLowerLeft.x, uvUpperRight.y}};
+        Triangle(lowerLeft, lowerRight, upperRight, color, mode);
+        Triangle(lowerLeft, upperRight, upperLeft, color, mode);
+    }
+
+    // A part of the picture: local rectangle [min, max] showing picture fractions [fromFraction, toFraction].
+    void SpriteQuad(const Sprite* sprite, glm::vec2 min, glm::vec2 max, glm::vec2 fromFraction, glm::vec2 toFraction,
+                    const glm::vec4& color, float mode) {
+        Quad(min, max, SpriteUv(sprite, fromFraction), SpriteUv(sprite, toFraction), color, mode);
+    }
+
+    static glm::vec4 TintOf(const UiNode& node, const UiImage& image) {
+        if (!node.button || node.button->Graphic() != &image) {
+            return glm::vec4(1.0f);
+        }
+        if (!node.interactable || !node.button->interactable) return node.button->disabledColor;
+        if (node.button->IsPressed()) return node.button->pressedColor;
+        return node.button->normalColor;
+    }
+
+    void Image(const UiNode& node, const UiImage& image) {
+        glm::vec4 color = image.color * TintOf(node, image);
+        color.a *= node.alpha;
+        if (color.a <= 0.0f) {
+            return;
+        }
+        const Sprite* sprite = image.ResolvedSprite();
+        const float mode = sprite ? kModeSprite : kModeColor;
+        UseBatch(sprite ? sprite->page : -1, -1, 0);
+        list.elements += 1;
+
+        glm::vec2 min = bounds.min;
+        glm::vec2 max = bounds.max;
+        if (image.preserveAspect && sprite && sprite->size.x > 0.0f && sprite->size.y > 0.0f) {
+            const glm::vec2 size = max - min;
+            const float fit = std::min(size.x / sprite->size.x, size.y / sprite->size.y);
+            const glm::vec2 shown = sprite->size * fit;
+            min += (size - shown) * 0.5f;
+            max = min + shown;
+        }
+
+        switch (image.imageType) {
+            case UiImageType::Simple:
+                SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode);
+                break;
+            case UiImageType::Sliced:
+                Sliced(sprite, image.borderScale, min, max, color, mode);
+                break;
+            case UiImageType::Filled:
+                Filled(sprite, image, min, max, color, mode);
+                break;
+        }
+    }
+
+    void Sliced(const Sprite* sprite, float borderScale, glm::vec2 min, glm::vec2 max, const glm::vec4& color,
+                float mode) {
+        if (!sprite || sprite->border == glm::vec4(0.0f) || sprite->size.x <= 0.0f || sprite->size.y <= 0.0f) {
+            SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode);
+            return;
+        }
+        // Borders in local units (left, bottom, right, top), shrunk together when the rect is smaller.
+        glm::vec4 border = sprite->border * borderScale;
+        const glm::vec2 size = max - min;
+        const float fitX = border.x + border.z > size.x ? size.x / (border.x + border.z) : 1.0f;
+        const float fitY = border.y + border.w > size.y ? size.y / (border.y + border.w) : 1.0f;
+        border.x *= fitX;
+        border.z *= fitX;
+        border.y *= fitY;
+        border.w *= fitY;
+        const std::array<float, 4> xs{min.x, min.x + border.x, max.x - border.z, max.x};
+        const std::array<float, 4> ys{min.y, min.y + border.y, max.y - border.w, max.y};
+        const std::array<float, 4> us{0.0f, sprite->border.x / sprite->size.x, 1.0f - sprite->border.z / sprite->size.x,
+                                      1.0f};
+        const std::array<float, 4> vs{0.0f, sprite->border.y / sprite->size.y, 1.0f - sprite->border.w / sprite->size.y,
+                                      1.0f};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                SpriteQuad(sprite, {xs[column], ys[row]}, {xs[column + 1], ys[row + 1]}, {us[column], vs[row]},
+                           {us[column + 1], vs[row + 1]}, color, mode);
+            }
+        }
+    }
+
+    void Filled(const Sprite* sprite, const UiImage& image, glm::vec2 min, glm::vec2 max, const glm::vec4& color,
+                float mode) {
+        const float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
+        if (amount <= 0.0f) {
+            return;
+        }
+        const glm::vec2 size = max - min;
+        if (image.fillMethod == UiFillMethod::Horizontal || image.fillMethod == UiFillMethod::Vertical) {
+            const int axis = image.fillMethod == UiFillMethod::Horizontal ? 0 : 1;
+            glm::vec2 from(0.0f);
+            glm::vec2 to(1.0f);
+            if (image.fillOrigin == 0) {
+                to[axis] = amount;
+            } else {
+                from[axis] = 1.0f - amount;
+            }
+            SpriteQuad(sprite, min + size * from, min + size * to, from, to, color, mode);
+            return;
+        }
+        Radial(sprite, image, min, size, amount, color, mode);
+    }
+
+    // A pie of the rect around its centre: triangles from the centre to points on the edge.
+    // Angles are measured as if the rect were square (the picture's own space), so corners sit
+    // at odd multiples of 45 degrees whatever the rect's shape.
+    void Radial(const Sprite* sprite, const UiImage& image, glm::vec2 min, glm::vec2 size, float amount,
+                const glm::vec4& color, float mode) {
+        constexpr float kPi = 3.14159265358979f;
+        constexpr float kEighth = kPi / 4.0f;
+        const std::array<float, 4> originAngles{-kPi / 2, 0.0f, kPi / 2, kPi};  // bottom, right, top, left
+        const float start = originAngles[static_cast<size_t>(std::clamp(image.fillOrigin, 0, 3))];
+        const float direction = image.fillClockwise ? -1.0f : 1.0f;
+        const float sweep = amount * 2.0f * kPi;
+
+        auto edgePoint = [&](float angle) {
+            const glm::vec2 ray(std::cos(angle), std::sin(angle));
+            const float reach = 1.0f / std::max(std::abs(ray.x), std::abs(ray.y));
+            const glm::vec2 fraction = (ray * reach + 1.0f) * 0.5f;  // 0..1 across the rect
+            return Corner{min + fraction * size, SpriteUv(sprite, fraction)};
+        };
+
+        // The edge points: the start, every corner the sweep passes (the first one lies within
+        // a quarter turn of any origin), the end.
+        std::array<float, 7> angles{};
+        size_t count = 0;
+        angles[count++] = 0.0f;
+        for (float corner = kEighth; corner < sweep && count < angles.size() - 1; corner += 2.0f * kEighth) {
+            angles[count++] = corner;
+        }
+        angles[count++] = sweep;
+
+        const Corner middle{min + size * 0.5f, SpriteUv(sprite, {0.5f, 0.5f})};
+        for (size_t i = 0; i + 1 < count; ++i) {
+            Triangle(middle, edgePoint(start + direction * angles[i]), edgePoint(start + direction * angles[i + 1]),
+                     color, mode);
+        }
+    }
+
+    void Text(const UiNode& node, UiText& text) {
+        if (text.text.empty()) {
+            return;
+        }
+        const TextLayout& layout = text.LayoutFor(bounds.Size(), scale);
+        if (layout.glyphs.empty()) {
+            return;
+        }
+        list.elements += 1;
+        for (const TextGlyph& glyph : layout.glyphs) {
+            glm::vec4 color = glyph.color;
+            color.a *= node.alpha;
+            if (color.a <= 0.0f) {
+                continue;
+            }
+            UseBatch(-1, glyph.page, 0);
+            // Glyph pictures are stored top row first: the quad's top takes uvMin.y.
+            Quad(bounds.min + glyph.min, bounds.min + glyph.max, {glyph.uvMin.x, glyph.uvMax.y},
+                 {glyph.uvMax.x, glyph.uvMin.y}, color, kModeGlyph);
+        }
+    }
+
+    void RawImage(const UiNode& node, const UiRawImage& raw) {
+        if (!raw.texture || raw.texture->colorTexture == 0) {
+            return;
+        }
+        glm::vec4 color = raw.color;
+        color.a *= node.alpha;
+        if (color.a <= 0.0f) {
+            return;
+        }
+        // Only the part of the texture that holds anything (most frames the particles cover a
+        // small share of the screen). Along each axis, t runs over the picture (0..1) and the
+        // texture coordinate is uvMin + t * uvSize, so flipped pictures clip the same way.
+        if (!raw.texture->HasContent()) {
+            return;
+        }
+        const glm::vec2 uvMin(raw.uvRect.x, raw.uvRect.y);
+        const glm::vec2 uvSize(raw.uvRect.z, raw.uvRect.w);
+        const glm::vec4 content = raw.texture->contentRect;
+        glm::vec2 from(0.0f);
+        glm::vec2 to(1.0f);
+        for (int axis = 0; axis < 2; ++axis) {
+            if (uvSize[axis] == 0.0f) {
+                continue;
+            }
+            float t0 = (content[axis] - uvMin[axis]) / uvSize[axis];
+            float t1 = (content[axis + 2] - uvMin[axis]) / uvSize[axis];
+            if (t0 > t1) std::swap(t0, t1);
+            from[axis] = std::max(t0, 0.0f);
+            to[axis] = std::min(t1, 1.0f);
+        }
+        if (to.x <= from.x || to.y <= from.y) {
+            return;
+        }
+        const glm::vec2 extent = bounds.max - bounds.min;
+        list.elements += 1;
+        UseBatch(-1, -1, raw.texture->colorTexture);
+        Quad(bounds.min + from * extent, bounds.min + to * extent, uvMin + from * uvSize, uvMin + to * uvSize, color,
+             raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
+    }
+
+    UiDrawList& list;
+    const UiCanvas& canvas;
+    float scale;
+    glm::mat3 matrix{1.0f};
+    UiBounds bounds;
+    int clip = -1;
+};
+
+struct PageTexture {
+    GLuint name = 0;
+    uint64_t revision = 0;
+    bool uploaded = false;
+};
+
+}  // namespace
+
+void UiDrawList::Clear() {
+    vertices.clear();
+    batches.clear();
+    elements = 0;
+}
+
+// The GL objects, made in one context.
+struct UiRenderer::Gl {
+    void* context = nullptr;
+    GlProgram program;
+    GLint screenSize = -1;
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    size_t bufferBytes = 0;
+    std::vector<PageTexture> spritePages;
+    std::vector<PageTexture> glyphPages;
+    GLuint blank = 0;  // bound where a batch uses no texture of a kind
+};
+
+UiRenderer& UiRenderer::Get() {
+    static UiRenderer renderer;
+    return renderer;
+}
+
+void UiRenderer::Install() {
+    Presentation::SetInterfaceDrawer([](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); });
+}
+
+void UiRenderer::BuildDrawList(glm::ivec2 drawableSize) {
+    list.Clear();
+    UiCanvas::NoteDrawableSize(drawableSize);
+    for (UiCanvas* canvas : UiCanvas::All()) {
+        canvas->Layout();
+        ListBuilder builder(list, *canvas);
+        for (const UiNode& node : canvas->Nodes()) {
+            builder.Node(node);
+        }
+    }
+}
+
+bool UiRenderer::EnsureGl() {
+    void* context = SDL_GL_GetCurrentContext();
+    if (!context) {
+        return false;
+    }
+    if (gl && gl->context != context) {
+        // The context the objects lived in is gone with them.
+        gl->program.Abandon();
+        delete gl;
+        gl = nullptr;
+        failed = false;
+    }
+    if (gl) {
+        return true;
+    }
+    if (failed) {
+        return false;
+    }
+
+    auto made = std::make_unique<Gl>();
+    std::string error;
+    if (!made->program.Build(kVertexShader, kFragmentShader, &error)) {
+        Log::Errorf("interface renderer: {}", error);
+        failed = true;
+        return false;
+    }
+    gl = made.release();
+    gl->context = context;
+    gl->screenSize = gl->program.Uniform("uScreenSize");
+    gl->program.Use();
+    glUniform1i(gl->program.Uniform("uSprites"), 0);
+    glUniform1i(gl->program.Uniform("uGlyphs"), 1);
+    glUniform1i(gl->program.Uniform("uRaw"), 2);
+
+    glGenVertexArrays(1, &gl->vertexArray);
+    glGenBuffers(1, &gl->vertexBuffer);
+    glBindVertexArray(gl->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, mode)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &gl->blank);
+    glBindTexture(GL_TEXTURE_2D, gl->blank);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+namespace {
+
+// Makes or refreshes the GL copy of a page.
+GLuint PageName(std::vector<PageTexture>& pages, int index, int width, int height, uint64_t revision,
+                const uint8_t* pixels, bool singleChannel) {
+    if (index < 0 || width <= 0 || height <= 0 || !pixels) {
+        return 0;
+    }
+    if (pages.size() <= static_cast<size_t>(index)) {
+        pages.resize(static_cast<size_t>(index) + 1);
+    }
+    PageTexture& page = pages[static_cast<size_t>(index)];
+    if (page.name == 0) {
+        glGenTextures(1, &page.name);
+    }
+    glBindTexture(GL_TEXTURE_2D, page.name);
+    if (!page.uploaded || page.revision != revision) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, singleChannel ? GL_R8 : GL_RGBA8, width, height, 0,
+                     singleChannel ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        page.uploaded = true;
+        page.revision = revision;
+    }
+    return page.name;
+}
+
+}  // namespace
+
+bool UiRenderer::Draw(glm::ivec2 drawableSize) {
+    drawCalls = 0;
+    BuildDrawList(drawableSize);
+    if (list.vertices.empty()) {
+        return true;
+    }
+    if (!EnsureGl()) {
+        return false;
+    }
+
+    const GLboolean depthWasOn = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean cullWasOn = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, drawableSize.x, drawableSize.y);
+
+    gl->program.Use();
+    glUniform2f(gl->screenSize, static_cast<float>(drawableSize.x), static_cast<float>(drawableSize.y));
+    glBindVertexArray(gl->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
+    const size_t bytes = list.vertices.size() * sizeof(UiVertex);
+    if (bytes > gl->bufferBytes) {
+        gl->bufferBytes = std::max(bytes, gl->bufferBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
+
+    SpriteLibrary& sprites = SpriteLibrary::Get();
+    FontSystem& fonts = FontSystem::Get();
+    for (const UiBatch& batch : list.batches) {
+        if (batch.vertexCount == 0) {
+            continue;
+        }
+        GLuint spriteTexture = 0;
+        if (batch.spritePage >= 0 && batch.spritePage < sprites.PageCount()) {
+            const SpriteAtlasPage& page = sprites.Page(batch.spritePage);
+            spriteTexture = PageName(gl->spritePages, batch.spritePage, page.width, page.height, page.revision,
+                                     page.rgba.data(), false);
+        }
+        GLuint glyphTexture = 0;
+        if (batch.glyphPage >= 0 && batch.glyphPage < fonts.PageCount()) {
+            const GlyphAtlasPage& page = fonts.Page(batch.glyphPage);
+            glyphTexture = PageName(gl->glyphPages, batch.glyphPage, page.width, page.height, page.revision,
+                                    page.coverage.data(), true);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, spriteTexture ? spriteTexture : gl->blank);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, glyphTexture ? glyphTexture : gl->blank);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, batch.rawTexture ? batch.rawTexture : gl->blank);
+        glActiveTexture(GL_TEXTURE0);
+
+        if (batch.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(batch.clip.x, batch.clip.y, batch.clip.z, batch.clip.w);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glDrawArrays(GL_TRIANGLES, batch.firstVertex, batch.vertexCount);
+        ++drawCalls;
+    }
+
+    Presentation::AddDrawCalls(drawCalls);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    if (depthWasOn) glEnable(GL_DEPTH_TEST);
+    if (cullWasOn) glEnable(GL_CULL_FACE);
+    return true;
+}
+
+void UiRenderer::ReleaseGl() {
+    if (!gl) {
+        return;
+    }
+    if (SDL_GL_GetCurrentContext() == gl->context) {
+        for (const PageTexture& page : gl->spritePages) glDeleteTextures(1, &page.name);
+        for (const PageTexture& page : gl->glyphPages) glDeleteTextures(1, &page.name);
+        glDeleteTextures(1, &gl->blank);
+        glDeleteBuffers(1, &gl->vertexBuffer);
+        glDeleteVertexArrays(1, &gl->vertexArray);
+        gl->program.Destroy();
+    } else {
+        gl->program.Abandon();
+    }
+    delete gl;
+    gl = nullptr;
+    failed = false;
+}
+
+}  // namespace bw

@@ -1,0 +1,679 @@
+#include "engine/ui/ui_sprites.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
+namespace bw {
+
+namespace {
+
+using glm::vec2;
+using glm::vec4;
+
+constexpr int kPageSize = 1024;
+constexpr int kSpritePadding = 4;
+constexpr int kEdgeExtrusion = 2;  // edge texels copied outwards, so filtering never reads a neighbour
+constexpr float kPi = 3.14159265f;
+
+vec4 Hex(const char* text) {
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return c - 'A' + 10;
+    };
+    const auto channel = [&](int k) { return static_cast<float>(digit(text[1 + k]) * 16 + digit(text[2 + k])) / 255.0f; };
+    return {channel(0), channel(2), channel(4), 1.0f};
+}
+
+vec4 Grey(float value, float alpha = 1.0f) { return {value, value, value, alpha}; }
+
+// Signed distances in pixels (negative inside). Pixel (x, y) is sampled at its centre, y down.
+float Circle(vec2 p, vec2 centre, float radius) { return glm::length(p - centre) - radius; }
+
+float RoundedBox(vec2 p, vec2 centre, vec2 half, float radius) {
+    const vec2 q = glm::abs(p - centre) - half + radius;
+    return glm::length(glm::max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+}
+
+float Capsule(vec2 p, vec2 a, vec2 b, float radius) {
+    const vec2 pa = p - a;
+    const vec2 ba = b - a;
+    const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+    return glm::length(pa - ba * h) - radius;
+}
+
+float Ellipse(vec2 p, vec2 centre, vec2 radii) {
+    const vec2 q = (p - centre) / radii;
+    return (glm::length(q) - 1.0f) * std::min(radii.x, radii.y);
+}
+
+float Polygon(vec2 p, const vec2* v, int count) {
+    float distance = glm::dot(p - v[0], p - v[0]);
+    float sign = 1.0f;
+    for (int i = 0, j = count - 1; i < count; j = i, ++i) {
+        const vec2 e = v[j] - v[i];
+        const vec2 w = p - v[i];
+        const vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        distance = std::min(distance, glm::dot(b, b));
+        const bool c1 = p.y >= v[i].y;
+        const bool c2 = p.y < v[j].y;
+        const bool c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
+    }
+    return sign * std::sqrt(distance);
+}
+
+float Polygon(vec2 p, std::initializer_list<vec2> points) {
+    return Polygon(p, points.begin(), static_cast<int>(points.size()));
+}
+
+float Union(float a, float b) { return std::min(a, b); }
+float Subtract(float a, float b) { return std::max(a, -b); }
+float Intersect(float a, float b) { return std::max(a, b); }
+float SmoothUnion(float a, float b, float k) {
+    const float h = std::clamp(0.5f + 0.5f * (b - a) / k, 0.0f, 1.0f);
+    return b + (a - b) * h - k * h * (1.0f - h);
+}
+
+vec2 Rotate(vec2 v, float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+vec4 Mix(vec4 a, vec4 b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
+// Colour from top (y0) to bottom (y1).
+struct VerticalGradient {
+    vec4 top;
+    vec4 bottom;
+    float y0;
+    float y1;
+    vec4 operator()(vec2 p) const { return Mix(top, bottom, (p.y - y0) / (y1 - y0)); }
+};
+
+// A sprite being drawn: premultiplied colour, composited front over back.
+class Canvas {
+public:
+    Canvas(int width, int height) : width(width), height(height), pixels(static_cast<size_t>(width) * height, vec4(0.0f)) {}
+
+    // Covers the shape (distance below 0) with a colour; the edge is one pixel of linear ramp.
+    template <class Shape, class Shade>
+    void FillShaded(const Shape& shape, const Shade& shade, float edge = 1.0f) {
+        ForEachTile(shape, 0.5f * edge, 0.5f * edge, [&](vec2 p, float* distance) {
+            const float coverage = distance ? std::clamp(0.5f - *distance / edge, 0.0f, 1.0f) : 1.0f;
+            if (coverage > 0.0f) Blend(At(p), shade(p), coverage);
+        });
+    }
+
+    template <class Shape>
+    void Fill(const Shape& shape, vec4 color, float edge = 1.0f) {
+        FillShaded(shape, [color](vec2) { return color; }, edge);
+    }
+
+    // The shape grown by width in a dark colour, then the shape itself.
+    template <class Shape, class Shade>
+    void FillOutlined(const Shape& shape, const Shade& shade, vec4 outline, float width) {
+        Fill([&](vec2 p) { return shape(p) - width; }, outline);
+        FillShaded(shape, shade);
+    }
+
+    // A soft shadow: coverage falls off like a blurred edge of this sigma.
+    template <class Shape>
+    void FillBlurred(const Shape& shape, vec4 color, float sigma) {
+        ForEachTile(shape, 3.0f * sigma, 3.0f * sigma, [&](vec2 p, float* distance) {
+            const float coverage = distance ? 0.5f * std::erfc(*distance / (sigma * 1.41421356f)) : 1.0f;
+            if (coverage > 0.002f) Blend(At(p), color, std::min(coverage, 1.0f));
+        });
+    }
+
+    int width;
+    int height;
+    std::vector<vec4> pixels;
+
+private:
+    vec4& At(vec2 p) { return pixels[static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x)]; }
+
+    // Visits pixels in 8 × 8 tiles, measuring a tile's distance at its centre first: a tile
+    // farther out than outside is skipped, one deeper in than inside is visited without
+    // measuring each pixel (distance null). The margin is twice the tile's half-diagonal, since
+    // a few shapes (wavy bands) change faster than one pixel per pixel.
+    template <class Shape, class Visit>
+    void ForEachTile(const Shape& shape, float outside, float inside, const Visit& visit) {
+        constexpr int kTile = 8;
+        constexpr float kMargin = 2.0f * 5.657f;
+        for (int ty = 0; ty < height; ty += kTile) {
+            for (int tx = 0; tx < width; tx += kTile) {
+                const int xEnd = std::min(width, tx + kTile);
+                const int yEnd = std::min(height, ty + kTile);
+                const float tileDistance = shape(vec2((tx + xEnd) * 0.5f, (ty + yEnd) * 0.5f));
+                if (tileDistance - kMargin >= outside) continue;
+                const bool solid = tileDistance + kMargin <= -inside;
+                for (int y = ty; y < yEnd; ++y) {
+                    for (int x = tx; x < xEnd; ++x) {
+                        const vec2 p{x + 0.5f, y + 0.5f};
+                        if (solid) {
+                            visit(p, nullptr);
+                        } else {
+                            float distance = shape(p);
+                            visit(p, &distance);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    static void Blend(vec4& destination, vec4 color, float coverage) {
+        const float alpha = color.a * coverage;
+        const vec4 source{color.r * alpha, color.g * alpha, color.b * alpha, alpha};
+        destination = source + destination * (1.0f - alpha);
+    }
+};
+
+vec2 Centre(const Canvas& canvas) { return {canvas.width * 0.5f, canvas.height * 0.5f}; }
+
+const vec4 kInk = Hex("#2B3440");
+const vec4 kWhite{1.0f};
+
+// ---- Tintable shapes: white or neutral, so the interface's colour tints them ----
+
+void DrawWhite(Canvas& c) { c.Fill([](vec2) { return -10.0f; }, kWhite); }
+
+void DrawPanel(Canvas& c) {
+    const vec2 half = Centre(c) - 1.0f;
+    c.Fill([&](vec2 p) { return RoundedBox(p, Centre(c), half, 32.0f); }, kWhite);
+}
+
+void DrawPanelShadow(Canvas& c) {
+    const vec2 half = Centre(c) - 24.0f;
+    c.FillBlurred([&](vec2 p) { return RoundedBox(p, Centre(c), half, 32.0f); }, Grey(0.0f), 9.0f);
+}
+
+void DrawButton(Canvas& c) {
+    const vec2 centre = Centre(c);
+    const vec2 half = centre - 1.0f;
+    // The lip: the whole shape in a darker shade, the face raised above it.
+    c.Fill([&](vec2 p) { return RoundedBox(p, centre, half, 32.0f); }, Grey(0.74f));
+    const vec2 faceCentre = centre - vec2(0.0f, 4.0f);
+    const vec2 faceHalf = half - vec2(0.0f, 4.0f);
+    c.FillShaded([&](vec2 p) { return RoundedBox(p, faceCentre, faceHalf, 30.0f); },
+                 [&](vec2 p) { return Mix(Grey(1.0f), Grey(0.92f), (p.y - 6.0f) / 24.0f); });
+}
+
+void DrawPill(Canvas& c) {
+    const vec2 half = Centre(c) - 1.0f;
+    c.Fill([&](vec2 p) { return RoundedBox(p, Centre(c), half, half.y); }, kWhite);
+}
+
+void DrawBarBack(Canvas& c) {
+    const vec2 half = Centre(c) - 1.0f;
+    c.FillShaded([&](vec2 p) { return RoundedBox(p, Centre(c), half, half.y); },
+                 VerticalGradient{Grey(0.78f), Grey(0.97f), 2.0f, c.height * 0.6f});
+}
+
+void DrawBarFill(Canvas& c) {
+    const vec2 half = Centre(c) - 1.0f;
+    c.FillShaded([&](vec2 p) { return RoundedBox(p, Centre(c), half, half.y); },
+                 [&](vec2 p) { return p.y < c.height * 0.42f ? Mix(Grey(1.0f), Grey(0.97f), p.y / (c.height * 0.42f)) : Grey(0.86f); });
+}
+
+void DrawCircle(Canvas& c) {
+    c.Fill([&](vec2 p) { return Circle(p, Centre(c), c.width * 0.5f - 1.0f); }, kWhite);
+}
+
+void DrawRing(Canvas& c) {
+    const float outer = c.width * 0.5f - 1.0f;
+    c.Fill([&](vec2 p) { return std::abs(Circle(p, Centre(c), outer - 8.0f)) - 8.0f; }, kWhite);
+}
+
+void DrawClose(Canvas& c) {
+    c.Fill([](vec2 p) { return Union(Capsule(p, {34, 34}, {94, 94}, 11.0f), Capsule(p, {94, 34}, {34, 94}, 11.0f)); }, kWhite);
+}
+
+void DrawCheck(Canvas& c) {
+    c.Fill([](vec2 p) { return Union(Capsule(p, {26, 68}, {52, 94}, 11.0f), Capsule(p, {52, 94}, {102, 38}, 11.0f)); }, kWhite);
+}
+
+void DrawPlus(Canvas& c) {
+    c.Fill([](vec2 p) { return Union(Capsule(p, {64, 24}, {64, 104}, 12.0f), Capsule(p, {24, 64}, {104, 64}, 12.0f)); }, kWhite);
+}
+
+void DrawTapMarker(Canvas& c) {
+    const vec2 centre = Centre(c);
+    c.Fill([&](vec2 p) { return Circle(p, centre, 18.0f); }, Grey(1.0f, 0.45f));
+    c.Fill([&](vec2 p) { return std::abs(Circle(p, centre, 34.0f)) - 5.0f; }, kWhite);
+    std::array<vec2, 8> directions;
+    for (int ray = 0; ray < 8; ++ray) directions[ray] = Rotate({0.0f, -1.0f}, ray * kPi / 4.0f);
+    c.Fill(
+        [&](vec2 p) {
+            float d = 1e9f;
+            for (const vec2 direction : directions)
+                d = Union(d, Capsule(p, centre + direction * 47.0f, centre + direction * 58.0f, 4.5f));
+            return d;
+        },
+        kWhite);
+}
+
+// ---- Icons, in full colour with a dark outline ----
+
+void DrawCoin(Canvas& c) {
+    const vec2 centre = Centre(c);
+    c.Fill([&](vec2 p) { return Circle(p, centre, 62.0f); }, Hex("#9A5B0C"));
+    c.FillShaded([&](vec2 p) { return Circle(p, centre, 59.0f); }, VerticalGradient{Hex("#F7C948"), Hex("#D98E10"), 6, 122});
+    c.FillShaded([&](vec2 p) { return Circle(p, centre, 49.0f); }, VerticalGradient{Hex("#FFE98A"), Hex("#F3B526"), 16, 112});
+    c.Fill([&](vec2 p) { return std::abs(Circle(p, centre, 42.0f)) - 2.0f; }, Hex("#E2A11C"));
+    // The mark: a raised bar with a light edge.
+    c.Fill([](vec2 p) { return Capsule(p, {64, 40}, {64, 88}, 11.0f); }, Hex("#C9820E"));
+    c.Fill([](vec2 p) { return Capsule(p, {62, 42}, {62, 84}, 6.0f); }, Hex("#FFD75E"));
+    // A highlight on the upper left.
+    c.Fill([&](vec2 p) { return Intersect(std::abs(Circle(p, centre, 53.0f)) - 2.5f, Circle(p, {30, 30}, 30.0f)); },
+           Grey(1.0f, 0.75f));
+}
+
+void DrawDiamond(Canvas& c) {
+    const vec2 a{34, 26}, b{94, 26}, r{116, 52}, bottom{64, 114}, l{12, 52};
+    const vec2 tl{46, 52}, tr{82, 52}, top{64, 26};
+    c.Fill([&](vec2 p) { return Polygon(p, {a, b, r, bottom, l}) - 3.5f; }, Hex("#0E6E96"));
+    c.Fill([&](vec2 p) { return Polygon(p, {a, b, r, bottom, l}); }, Hex("#3CC6EA"));
+    // Facets are drawn a little smaller than their outline, so the gem's colour shows between them.
+    const auto facet = [&](std::initializer_list<vec2> points, const char* color) {
+        const std::vector<vec2> corners(points);
+        c.Fill([&](vec2 p) { return Polygon(p, corners.data(), static_cast<int>(corners.size())) + 0.6f; }, Hex(color));
+    };
+    facet({a, top, tl, l}, "#9AEDFF");
+    facet({top, b, r, tr}, "#6FDDF7");
+    facet({top, tr, tl}, "#E4FBFF");
+    facet({l, tl, bottom}, "#4BD0F0");
+    facet({tl, tr, bottom}, "#86E4F8");
+    facet({tr, r, bottom}, "#1FA3CF");
+    // A sparkle.
+    c.Fill([](vec2 p) { return Polygon(p, {{40, 26}, {43, 35}, {52, 38}, {43, 41}, {40, 50}, {37, 41}, {28, 38}, {37, 35}}); },
+           kWhite);
+}
+
+void DrawIconBeam(Canvas& c) {
+    // An I-beam seen end-on, extruded towards the upper right: each of its three bars sweeps a
+    // six-sided prism outline.
+    struct Bar {
+        vec2 centre;
+        vec2 half;
+    };
+    const Bar bars[] = {{{36, 66}, {28, 7}}, {{36, 110}, {28, 7}}, {{36, 88}, {7, 16}}};
+    const auto profile = [&](vec2 p, vec2 offset) {
+        float d = 1e9f;
+        for (const Bar& bar : bars) d = Union(d, RoundedBox(p - offset, bar.centre, bar.half, 1.5f));
+        return d;
+    };
+    const vec2 depth{58.0f, -44.0f};
+    const auto swept = [&](vec2 p) {
+        float d = 1e9f;
+        for (const Bar& bar : bars) {
+            const vec2 lo = bar.centre - bar.half;
+            const vec2 hi = bar.centre + bar.half;
+            d = Union(d, Polygon(p, {{lo.x, hi.y}, {lo.x, lo.y}, {lo.x + depth.x, lo.y + depth.y}, {hi.x + depth.x, lo.y + depth.y},
+                                     {hi.x + depth.x, hi.y + depth.y}, {hi.x, hi.y}}));
+        }
+        return d;
+    };
+    c.Fill([&](vec2 p) { return swept(p) - 3.5f; }, kInk);
+    c.FillShaded(swept, VerticalGradient{Hex("#8FA0B2"), Hex("#4E5D6E"), 16, 118});
+    // The top of the upper flange catches the light.
+    c.Fill([&](vec2 p) {
+        const vec2 lo = bars[0].centre - bars[0].half;
+        const vec2 hi{bars[0].centre.x + bars[0].half.x, lo.y};
+        return Polygon(p, {lo, lo + depth, hi + depth, hi}) + 1.0f;
+    }, Hex("#C9D5E0"));
+    c.Fill([&](vec2 p) { return profile(p, vec2(0.0f)) - 1.5f; }, kInk);
+    c.FillShaded([&](vec2 p) { return profile(p, vec2(0.0f)); }, VerticalGradient{Hex("#E2EAF1"), Hex("#9AABBC"), 58, 118});
+}
+
+void DrawIconBucket(Canvas& c) {
+    const auto body = [](vec2 p) { return Polygon(p, {{24, 46}, {104, 46}, {92, 110}, {36, 110}}) - 3.0f; };
+    const auto handle = [](vec2 p) { return Intersect(std::abs(Circle(p, {64, 50}, 40.0f)) - 3.5f, p.y - 46.0f); };
+    c.Fill([&](vec2 p) { return Union(body(p), handle(p)) - 3.5f; }, kInk);
+    c.Fill(handle, Hex("#5C6B7A"));
+    c.FillShaded(body, [](vec2 p) {
+        const float band = (std::abs(p.y - 66.0f) < 3.0f || std::abs(p.y - 92.0f) < 3.0f) ? 0.85f : 1.0f;
+        const vec4 base = Mix(Hex("#F29A38"), Hex("#D9681C"), (p.x - 24.0f) / 80.0f);
+        return vec4(base.r * band, base.g * band, base.b * band, 1.0f);
+    });
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 46}, {42, 11}); }, kInk);
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 46}, {39, 8.5f}); }, Hex("#FBC27A"));
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 47.5f}, {33, 6}); }, Hex("#B9B4AA"));
+    c.Fill([](vec2 p) { return Ellipse(p, {56, 46}, {10, 2.2f}); }, Hex("#D8D4CC"));
+}
+
+void DrawIconRoller(Canvas& c) {
+    const auto drum = [](vec2 p) { return Circle(p, {36, 90}, 26.0f); };
+    const auto wheel = [](vec2 p) { return Circle(p, {96, 96}, 18.0f); };
+    const auto body = [](vec2 p) { return RoundedBox(p, {70, 78}, {38, 16}, 6.0f); };
+    const auto cab = [](vec2 p) { return RoundedBox(p, {84, 44}, {20, 22}, 5.0f); };
+    const auto frame = [](vec2 p) { return RoundedBox(p, {36, 62}, {22, 6}, 3.0f); };
+    c.Fill([&](vec2 p) { return Union(Union(Union(drum(p), wheel(p)), Union(body(p), cab(p))), frame(p)) - 3.5f; }, kInk);
+    c.FillShaded(cab, VerticalGradient{Hex("#F6CF4A"), Hex("#E2A91E"), 22, 66});
+    c.Fill([](vec2 p) { return RoundedBox(p, {84, 40}, {13, 11}, 3.0f); }, kInk);
+    c.FillShaded([](vec2 p) { return RoundedBox(p, {84, 40}, {11, 9}, 2.0f); }, VerticalGradient{Hex("#E3F5FF"), Hex("#8DCBEB"), 31, 49});
+    c.Fill(frame, Hex("#E2A91E"));
+    c.FillShaded(body, VerticalGradient{Hex("#FFD84F"), Hex("#D99A12"), 62, 94});
+    c.Fill([](vec2 p) { return RoundedBox(p, {74, 72}, {26, 2}, 1.0f); }, Hex("#FFF0A8"));
+    c.Fill([&](vec2 p) { return drum(p) + 3.0f; }, kInk);
+    c.FillShaded([&](vec2 p) { return drum(p) + 4.5f; }, VerticalGradient{Hex("#8D98A4"), Hex("#4A545F"), 64, 116});
+    c.Fill([](vec2 p) { return Circle(p, {36, 90}, 8.0f); }, Hex("#C9D1D9"));
+    c.Fill([&](vec2 p) { return wheel(p) + 2.0f; }, Hex("#3A3F45"));
+    c.Fill([](vec2 p) { return Circle(p, {96, 96}, 6.0f); }, Hex("#A7B0BA"));
+}
+
+void DrawLock(Canvas& c) {
+    const auto shackle = [](vec2 p) {
+        const float arc = Intersect(std::abs(Circle(p, {64, 50}, 24.0f)) - 6.0f, p.y - 50.0f);
+        return Union(arc, Union(RoundedBox(p, {40, 58}, {6, 8}, 0.0f), RoundedBox(p, {88, 58}, {6, 8}, 0.0f)));
+    };
+    const auto body = [](vec2 p) { return RoundedBox(p, {64, 86}, {38, 30}, 9.0f); };
+    c.Fill([&](vec2 p) { return Union(shackle(p), body(p)) - 3.5f; }, kInk);
+    c.FillShaded(shackle, VerticalGradient{Hex("#E4E9EE"), Hex("#8996A3"), 20, 66});
+    c.FillShaded(body, VerticalGradient{Hex("#FFD45A"), Hex("#E0981A"), 56, 116});
+    c.Fill([](vec2 p) { return RoundedBox(p, {64, 62}, {32, 2}, 1.0f); }, Hex("#FFE9A3"));
+    c.Fill([](vec2 p) { return Union(Circle(p, {64, 82}, 8.0f), Capsule(p, {64, 84}, {64, 98}, 3.5f)); }, Hex("#5A3B08"));
+}
+
+// A five-pointed star, point up, its corners rounded by round pixels.
+struct StarShape {
+    StarShape(vec2 centre, float outer, float inner, float round) : round(round) {
+        for (int k = 0; k < 10; ++k) points[k] = centre + Rotate({0.0f, -((k % 2 == 0) ? outer : inner)}, k * kPi / 5.0f);
+    }
+    float operator()(vec2 p) const { return Polygon(p, points.data(), 10) - round; }
+    std::array<vec2, 10> points;
+    float round;
+};
+
+void DrawStar(Canvas& c) {
+    const vec2 centre{64, 68};
+    const StarShape star(centre, 56.0f, 25.0f, 3.0f);
+    c.Fill([&](vec2 p) { return star(p) - 3.5f; }, Hex("#9A5B0C"));
+    c.FillShaded(star, VerticalGradient{Hex("#FFE66E"), Hex("#F4A21E"), 12, 122});
+    c.Fill(StarShape(centre - vec2(2, 4), 30.0f, 13.0f, 1.0f), Hex("#FFF1A6"));
+}
+
+void DrawGear(Canvas& c) {
+    const vec2 centre = Centre(c);
+    std::array<vec2, 8> turns;  // cosine and sine of each tooth's angle
+    for (int tooth = 0; tooth < 8; ++tooth) turns[tooth] = {std::cos(tooth * kPi / 4.0f), std::sin(tooth * kPi / 4.0f)};
+    const auto gear = [&](vec2 p) {
+        float d = Circle(p, centre, 40.0f);
+        const vec2 v = p - centre;
+        for (const vec2 turn : turns) {
+            const vec2 q{turn.x * v.x + turn.y * v.y, -turn.y * v.x + turn.x * v.y};
+            d = Union(d, RoundedBox(q, {0.0f, -48.0f}, {10.0f, 12.0f}, 3.0f));
+        }
+        return Subtract(d, Circle(p, centre, 16.0f));
+    };
+    c.Fill([&](vec2 p) { return gear(p) - 3.5f; }, kInk);
+    c.FillShaded(gear, VerticalGradient{Hex("#EEF2F6"), Hex("#A4B0BD"), 4, 124});
+    c.Fill([&](vec2 p) { return std::abs(Circle(p, centre, 27.0f)) - 2.0f; }, Hex("#8592A0"));
+}
+
+void DrawArrowUp(Canvas& c) {
+    const auto arrow = [](vec2 p) {
+        return Union(Polygon(p, {{64, 18}, {106, 62}, {22, 62}}) - 4.0f, RoundedBox(p, {64, 84}, {16, 26}, 4.0f));
+    };
+    c.Fill([&](vec2 p) { return arrow(p) - 3.5f; }, Hex("#1E6B1A"));
+    c.FillShaded(arrow, VerticalGradient{Hex("#8BEA5E"), Hex("#38A92A"), 14, 112});
+}
+
+void DrawMedal(Canvas& c, const char* light, const char* dark, const char* rim, const char* ribbonLeft, const char* ribbonRight) {
+    const auto left = [](vec2 p) { return Polygon(p, {{30, 4}, {54, 4}, {70, 60}, {48, 66}}); };
+    const auto right = [](vec2 p) { return Polygon(p, {{74, 4}, {98, 4}, {80, 66}, {58, 60}}); };
+    const vec2 centre{64, 84};
+    c.Fill([&](vec2 p) { return Union(Union(left(p), right(p)), Circle(p, centre, 38.0f)) - 3.5f; }, kInk);
+    c.Fill(left, Hex(ribbonLeft));
+    c.Fill(right, Hex(ribbonRight));
+    c.Fill([](vec2 p) { return Polygon(p, {{42, 4}, {46, 4}, {60, 56}, {56, 57}}); }, Grey(1.0f, 0.35f));
+    c.Fill([&](vec2 p) { return Circle(p, centre, 38.0f); }, Hex(rim));
+    c.FillShaded([&](vec2 p) { return Circle(p, centre, 32.0f); }, VerticalGradient{Hex(light), Hex(dark), 52, 116});
+    c.Fill(StarShape(centre, 21.0f, 9.5f, 1.0f), Hex(rim));
+    c.Fill(StarShape(centre - vec2(0, 1), 18.0f, 8.0f, 0.5f), Hex(light));
+}
+
+void DrawMedalGold(Canvas& c) { DrawMedal(c, "#FFE788", "#F0A622", "#C27A12", "#E5483C", "#3B7DDD"); }
+void DrawMedalBasic(Canvas& c) { DrawMedal(c, "#F2F5F8", "#A9B4C0", "#7D8A98", "#3B7DDD", "#2C62B3"); }
+
+void DrawHand(Canvas& c) {
+    const vec4 glove = kWhite;
+    const vec4 outline = kInk;
+    const auto part = [&](const std::function<float(vec2)>& shape) { c.FillOutlined(shape, [&](vec2) { return glove; }, outline, 3.5f); };
+    part([](vec2 p) { return Capsule(p, {44, 88}, {30, 70}, 9.0f); });               // thumb
+    part([](vec2 p) { return RoundedBox(p, {68, 92}, {26, 22}, 13.0f); });           // palm
+    part([](vec2 p) { return Capsule(p, {101, 76}, {101, 86}, 8.0f); });            // little finger
+    part([](vec2 p) { return Capsule(p, {88, 68}, {88, 82}, 9.0f); });              // ring finger
+    part([](vec2 p) { return Capsule(p, {73, 64}, {73, 80}, 9.5f); });              // middle finger
+    part([](vec2 p) { return Capsule(p, {56, 16}, {56, 80}, 10.5f); });             // index finger
+    c.FillOutlined([](vec2 p) { return RoundedBox(p, {70, 118}, {24, 7}, 3.0f); },   // cuff
+                   [](vec2) { return Hex("#3B7DDD"); }, outline, 3.5f);
+    c.Fill([](vec2 p) { return Capsule(p, {51, 24}, {51, 40}, 2.5f); }, Grey(0.86f));
+}
+
+void DrawSandwich(Canvas& c) {
+    const auto topBread = [](vec2 p) {
+        return Union(RoundedBox(p, {64, 52}, {50, 12}, 10.0f), Intersect(Ellipse(p, {64, 46}, {46, 16}), p.y - 50.0f));
+    };
+    const auto bottomBread = [](vec2 p) { return RoundedBox(p, {64, 100}, {48, 11}, 8.0f); };
+    const auto lettuce = [](vec2 p) {
+        return Intersect(std::abs(p.y - 68.0f - 3.0f * std::sin(p.x * 0.42f)) - 6.0f, std::abs(p.x - 64.0f) - 54.0f);
+    };
+    const auto tomato = [](vec2 p) { return RoundedBox(p, {62, 78}, {46, 5}, 4.0f); };
+    const auto cheese = [](vec2 p) {
+        return Union(RoundedBox(p, {66, 86}, {50, 4}, 1.5f), Polygon(p, {{84, 86}, {98, 86}, {90, 96}}) - 1.0f);
+    };
+    c.Fill([&](vec2 p) { return std::min({topBread(p), bottomBread(p), lettuce(p), tomato(p), cheese(p)}) - 3.5f; },
+           Hex("#5A3410"));
+    c.FillShaded(bottomBread, VerticalGradient{Hex("#F3C77C"), Hex("#C98A3A"), 90, 111});
+    c.Fill(cheese, Hex("#FFD23F"));
+    c.Fill(tomato, Hex("#E5483C"));
+    c.Fill(lettuce, Hex("#5BBE3A"));
+    c.FillShaded(topBread, VerticalGradient{Hex("#E9A956"), Hex("#C27F33"), 30, 64});
+    c.FillShaded([](vec2 p) { return RoundedBox(p, {64, 48}, {44, 9}, 8.0f); }, VerticalGradient{Hex("#FFF1CF"), Hex("#F3D9A0"), 38, 58});
+}
+
+void DrawPin(Canvas& c) {
+    const auto pin = [](vec2 p) {
+        return SmoothUnion(Circle(p, {64, 48}, 36.0f), Polygon(p, {{36, 66}, {92, 66}, {64, 116}}), 6.0f);
+    };
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 118}, {20, 6}); }, Grey(0.0f, 0.25f));
+    c.Fill([&](vec2 p) { return pin(p) - 3.5f; }, Hex("#7A1A12"));
+    c.FillShaded(pin, VerticalGradient{Hex("#F4685C"), Hex("#C8322A"), 12, 116});
+    c.Fill([](vec2 p) { return Circle(p, {64, 48}, 15.0f); }, kWhite);
+    c.Fill([](vec2 p) { return Intersect(std::abs(Circle(p, {64, 48}, 28.0f)) - 2.5f, Circle(p, {40, 26}, 24.0f)); }, Grey(1.0f, 0.55f));
+}
+
+void DrawTree(Canvas& c) {
+    const auto trunk = [](vec2 p) { return Polygon(p, {{58, 72}, {70, 72}, {74, 120}, {54, 120}}) - 1.5f; };
+    const auto canopy = [](vec2 p) {
+        return SmoothUnion(SmoothUnion(Circle(p, {64, 40}, 30.0f), Circle(p, {40, 64}, 24.0f), 6.0f),
+                           SmoothUnion(Circle(p, {88, 64}, 24.0f), Circle(p, {64, 72}, 24.0f), 6.0f), 6.0f);
+    };
+    c.Fill([&](vec2 p) { return Union(trunk(p), canopy(p)) - 3.5f; }, Hex("#244F1E"));
+    c.FillShaded(trunk, [](vec2 p) { return Mix(Hex("#A16A36"), Hex("#6E4320"), (p.x - 54.0f) / 20.0f); });
+    c.FillShaded(canopy, VerticalGradient{Hex("#86DD5C"), Hex("#3C9A34"), 10, 96});
+    c.Fill([](vec2 p) { return Union(Circle(p, {54, 32}, 9.0f), Circle(p, {34, 58}, 6.0f)); }, Hex("#B2EE86"));
+}
+
+void DrawLevelBadge(Canvas& c) {
+    const vec2 centre = Centre(c);
+    std::array<vec2, 6> corners;  // of a hexagon of radius 1, point up
+    for (int k = 0; k < 6; ++k) corners[k] = Rotate({0.0f, -1.0f}, k * kPi / 3.0f);
+    const auto hexagon = [&](vec2 p, float radius, float round) {
+        return Polygon((p - centre) / radius, corners.data(), 6) * radius - round;
+    };
+    c.Fill([&](vec2 p) { return hexagon(p, 50.0f, 8.0f) - 3.5f; }, Hex("#163D78"));
+    c.FillShaded([&](vec2 p) { return hexagon(p, 50.0f, 8.0f); }, VerticalGradient{Hex("#6AA8F5"), Hex("#2A63BD"), 6, 122});
+    c.Fill([&](vec2 p) { return std::abs(hexagon(p, 40.0f, 6.0f)) - 2.5f; }, Grey(1.0f, 0.9f));
+    c.Fill([&](vec2 p) { return Intersect(hexagon(p, 37.0f, 5.0f), p.y - 52.0f); }, Grey(1.0f, 0.16f));
+}
+
+struct SpriteRecipe {
+    const char* name;
+    int width;
+    int height;
+    glm::vec4 border;  // left, bottom, right, top
+    void (*draw)(Canvas&);
+};
+
+// Nine-slice borders reach past the rounded corners and the shading bands, so stretching only
+// repeats plain rows and columns.
+const SpriteRecipe kRecipes[] = {
+    {"white", 16, 16, {0, 0, 0, 0}, DrawWhite},
+    {"panel", 128, 128, {36, 36, 36, 36}, DrawPanel},
+    {"panel_shadow", 160, 160, {62, 62, 62, 62}, DrawPanelShadow},
+    {"button", 128, 128, {36, 40, 36, 36}, DrawButton},
+    {"pill", 128, 72, {36, 36, 36, 36}, DrawPill},
+    {"circle", 128, 128, {0, 0, 0, 0}, DrawCircle},
+    {"ring", 128, 128, {0, 0, 0, 0}, DrawRing},
+    {"bar_back", 96, 48, {24, 24, 24, 24}, DrawBarBack},
+    {"bar_fill", 96, 48, {24, 24, 24, 24}, DrawBarFill},
+    {"coin", 128, 128, {0, 0, 0, 0}, DrawCoin},
+    {"diamond", 128, 128, {0, 0, 0, 0}, DrawDiamond},
+    {"icon_beam", 128, 128, {0, 0, 0, 0}, DrawIconBeam},
+    {"icon_bucket", 128, 128, {0, 0, 0, 0}, DrawIconBucket},
+    {"icon_roller", 128, 128, {0, 0, 0, 0}, DrawIconRoller},
+    {"lock", 128, 128, {0, 0, 0, 0}, DrawLock},
+    {"star", 128, 128, {0, 0, 0, 0}, DrawStar},
+    {"gear", 128, 128, {0, 0, 0, 0}, DrawGear},
+    {"close", 128, 128, {0, 0, 0, 0}, DrawClose},
+    {"check", 128, 128, {0, 0, 0, 0}, DrawCheck},
+    {"arrow_up", 128, 128, {0, 0, 0, 0}, DrawArrowUp},
+    {"medal_gold", 128, 128, {0, 0, 0, 0}, DrawMedalGold},
+    {"medal_basic", 128, 128, {0, 0, 0, 0}, DrawMedalBasic},
+    {"hand", 128, 128, {0, 0, 0, 0}, DrawHand},
+    {"tap_marker", 128, 128, {0, 0, 0, 0}, DrawTapMarker},
+    {"sandwich", 128, 128, {0, 0, 0, 0}, DrawSandwich},
+    {"pin", 128, 128, {0, 0, 0, 0}, DrawPin},
+    {"tree", 128, 128, {0, 0, 0, 0}, DrawTree},
+    {"level_badge", 128, 128, {0, 0, 0, 0}, DrawLevelBadge},
+    {"plus", 128, 128, {0, 0, 0, 0}, DrawPlus},
+};
+
+}  // namespace
+
+struct SpriteLibrary::State {
+    std::vector<Sprite> sprites;
+    std::vector<SpriteAtlasPage> pages;
+};
+
+SpriteLibrary& SpriteLibrary::Get() {
+    static SpriteLibrary instance;
+    return instance;
+}
+
+void SpriteLibrary::Build() {
+    if (state) return;
+    state = new State();
+
+    // Tallest first, packed into shelves across the page.
+    std::vector<const SpriteRecipe*> order;
+    for (const SpriteRecipe& recipe : kRecipes) order.push_back(&recipe);
+    std::stable_sort(order.begin(), order.end(), [](const SpriteRecipe* a, const SpriteRecipe* b) { return a->height > b->height; });
+
+    int shelfX = kSpritePadding;
+    int shelfY = kSpritePadding;
+    int shelfHeight = 0;
+    const auto newPage = [&] {
+        SpriteAtlasPage page;
+        page.width = kPageSize;
+        page.height = kPageSize;
+        page.rgba.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
+        page.revision = 1;
+        state->pages.push_back(std::move(page));
+        shelfX = shelfY = kSpritePadding;
+        shelfHeight = 0;
+    };
+    newPage();
+
+    for (const SpriteRecipe* recipe : order) {
+        if (shelfX + recipe->width + kSpritePadding > kPageSize) {
+            shelfX = kSpritePadding;
+            shelfY += shelfHeight + kSpritePadding;
+            shelfHeight = 0;
+        }
+        if (shelfY + recipe->height + kSpritePadding > kPageSize) newPage();
+        const int x = shelfX;
+        const int y = shelfY;
+        shelfX += recipe->width + kSpritePadding;
+        shelfHeight = std::max(shelfHeight, recipe->height);
+
+        Canvas canvas(recipe->width, recipe->height);
+        recipe->draw(canvas);
+
+        SpriteAtlasPage& page = state->pages.back();
+        const auto texel = [&](int px, int py) { return &page.rgba[(static_cast<size_t>(py) * kPageSize + px) * 4]; };
+        for (int row = 0; row < canvas.height; ++row) {
+            for (int column = 0; column < canvas.width; ++column) {
+                const vec4 premultiplied = canvas.pixels[static_cast<size_t>(row) * canvas.width + column];
+                const float alpha = std::clamp(premultiplied.a, 0.0f, 1.0f);
+                const vec4 straight = alpha > 0.0f ? premultiplied * (1.0f / alpha) : vec4(0.0f);
+                uint8_t* out = texel(x + column, y + row);
+                for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>(std::clamp(straight[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+                out[3] = static_cast<uint8_t>(alpha * 255.0f + 0.5f);
+            }
+        }
+        // Extrude the edges into the padding.
+        for (int row = -kEdgeExtrusion; row < canvas.height + kEdgeExtrusion; ++row) {
+            for (int column = -kEdgeExtrusion; column < canvas.width + kEdgeExtrusion; ++column) {
+                if (row >= 0 && row < canvas.height && column >= 0 && column < canvas.width) continue;
+                const int sourceRow = std::clamp(row, 0, canvas.height - 1);
+                const int sourceColumn = std::clamp(column, 0, canvas.width - 1);
+                std::copy_n(texel(x + sourceColumn, y + sourceRow), 4, texel(x + column, y + row));
+            }
+        }
+
+        Sprite sprite;
+        sprite.name = recipe->name;
+        sprite.page = static_cast<int>(state->pages.size()) - 1;
+        sprite.uvMin = {static_cast<float>(x) / kPageSize, static_cast<float>(y) / kPageSize};
+        sprite.uvMax = {static_cast<float>(x + recipe->width) / kPageSize, static_cast<float>(y + recipe->height) / kPageSize};
+        sprite.size = {static_cast<float>(recipe->width), static_cast<float>(recipe->height)};
+        sprite.border = recipe->border;
+        state->sprites.push_back(std::move(sprite));
+    }
+    // Names() lists the sprites in the order of the table above.
+    std::vector<Sprite> inTableOrder;
+    for (const SpriteRecipe& recipe : kRecipes)
+        for (Sprite& sprite : state->sprites)
+            if (sprite.name == recipe.name) inTableOrder.push_back(std::move(sprite));
+    state->sprites = std::move(inTableOrder);
+}
+
+void SpriteLibrary::Clear() {
+    delete state;
+    state = nullptr;
+}
+
+const Sprite* SpriteLibrary::Find(std::string_view name) const {
+    if (!state) return nullptr;
+    for (const Sprite& sprite : state->sprites)
+        if (sprite.name == name) return &sprite;
+    return nullptr;
+}
+
+std::vector<std::string> SpriteLibrary::Names() const {
+    std::vector<std::string> names;
+    if (!state) return names;
+    for (const Sprite& sprite : state->sprites) names.push_back(sprite.name);
+    return names;
+}
+
+int SpriteLibrary::PageCount() const { return state ? static_cast<int>(state->pages.size()) : 0; }
+
+const SpriteAtlasPage& SpriteLibrary::Page(int index) const {
+    static const SpriteAtlasPage empty;
+    if (!state || index < 0 || index >= static_cast<int>(state->pages.size())) return empty;
+    return state->pages[index];
+}
+
+}  // namespace bw

@@ -1,0 +1,173 @@
+// The interface drawn offscreen over a black scene: plain panels, a label, a half-filled bar,
+// a quarter pie, an opacity group, a nine-sliced rounded panel and a camera's image end up as
+// the expected pixels. Also writes /tmp/ui_demo.png to look at.
+
+#include <cstdlib>
+#include <memory>
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include "engine/platform/window.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/ui/ui_raw_image.h"
+#include "engine/ui/ui_renderer.h"
+#include "engine/ui/ui_sprites.h"
+#include "tests/render/offscreen_fixture.h"
+#include "tests/scene/engine/ui/ui_scene_fixture.h"
+
+namespace bw::ui_testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+class UiRender : public UiSceneTest {
+protected:
+    static void SetUpTestSuite() {
+        WindowOptions options;
+        options.mode = WindowMode::Offscreen;
+        options.width = kWidth;
+        options.height = kHeight;
+        window = Window::Create(options, &createError).release();
+        if (window) {
+            renderer = new Renderer();
+            if (!renderer->Init(&createError)) {
+                delete renderer;
+                renderer = nullptr;
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        UiRenderer::Get().ReleaseGl();
+        delete renderer;
+        renderer = nullptr;
+        delete window;
+        window = nullptr;
+    }
+    void SetUp() override {
+        if (!window || !renderer) {
+            GTEST_SKIP() << "no offscreen GL context can be made: " << createError;
+        }
+        UiSceneTest::SetUp();
+    }
+
+    // A black scene with the interface over it, read back.
+    void Render() {
+        RenderCamera camera = RenderCamera::Orthographic(1, 1, 0.1f, 10, {0, 0, 1}, {0, 0, 0});
+        camera.clearColor = {0, 0, 0, 1};
+        window->BindFrameTarget();
+        renderer->BeginFrame(kWidth, kHeight);
+        renderer->Draw(camera, DirectionalLight{}, {});
+        ASSERT_TRUE(UiRenderer::Get().Draw({kWidth, kHeight}));
+        window->ReadPixels(pixels);
+    }
+
+    // The pixel at a canvas point (canvas units, y up; the screen is half the canvas).
+    Rgba At(float x, float y) const {
+        const int column = static_cast<int>(x * 0.5f);
+        const int row = kHeight - 1 - static_cast<int>(y * 0.5f);
+        const size_t offset = (static_cast<size_t>(row) * kWidth + static_cast<size_t>(column)) * 4;
+        return {pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3]};
+    }
+
+    static inline Window* window = nullptr;
+    static inline Renderer* renderer = nullptr;
+    static inline std::string createError;
+    std::vector<uint8_t> pixels;
+};
+
+void ExpectColor(const Rgba& got, int r, int g, int b, const char* what, int tolerance = 3) {
+    EXPECT_NEAR(got.r, r, tolerance) << what;
+    EXPECT_NEAR(got.g, g, tolerance) << what;
+    EXPECT_NEAR(got.b, b, tolerance) << what;
+}
+
+// Placed by the lower-left corner, canvas units.
+json Box(float x, float y, float width, float height) {
+    return {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"anchoredPosition", {x, y}},
+            {"sizeDelta", {width, height}}};
+}
+
+const json kStretch = {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}};
+
+json Image(json fields) {
+    fields["type"] = "UiImage";
+    return fields;
+}
+
+std::string DemoScene() {
+    return CanvasScene({
+        Element("Panel", Box(100, 1300, 880, 500), {Image({{"color", "#3B7DDD"}})},
+                {Element("Label", kStretch,
+                         {{{"type", "UiText"}, {"text", "12.5K"}, {"fontSize", 200}, {"color", "#FFFFFF"},
+                           {"outlineWidth", 6}, {"outlineColor", "#000000"}}})}),
+        Element("Bar", Box(100, 1000, 880, 100),
+                {Image({{"color", "#202020"}}), {{"type", "UiProgressBar"}, {"value", 0.5}, {"fillImage", "Canvas/Bar/Fill"}}},
+                {Element("Fill", kStretch, {Image({{"color", "#F2C230"}, {"imageType", "Filled"}})})}),
+        Element("Pie", Box(100, 600, 200, 200),
+                {Image({{"color", "#E5483C"}, {"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillOrigin", 2},
+                        {"fillAmount", 0.25}})}),
+        Element("Faded", Box(400, 600, 200, 200), {{{"type", "UiCanvasGroup"}, {"alpha", 0.5}}, Image({{"color", "#FFFFFF"}})}),
+        Element("Rounded", Box(700, 600, 280, 200), {Image({{"sprite", "panel"}, {"imageType", "Sliced"}})}),
+        Element("Camera", Box(100, 300, 200, 200), {{{"type", "UiRawImage"}}}),
+        // To look at in the picture: a sliced button with a shrunk label and an icon, a pill bar.
+        Element("Buy", Box(400, 300, 580, 160), {Image({{"sprite", "button"}, {"imageType", "Sliced"}, {"color", "#E5483C"}})},
+                {Element("Icon", Box(20, 20, 120, 120), {Image({{"sprite", "icon_beam"}, {"preserveAspect", true}})}),
+                 Element("Text", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-180, -20}}, {"anchoredPosition", {70, 0}}},
+                         {{{"type", "UiText"}, {"text", "Worker Number 12 (a long label)"}, {"fontSize", 60}, {"bestFit", true},
+                           {"minFontSize", 20}}})}),
+        Element("Track", Box(100, 100, 880, 80), {Image({{"sprite", "bar_back"}, {"imageType", "Sliced"}, {"color", "#404040"}}),
+                                                  {{"type", "UiProgressBar"}, {"value", 0.7}, {"fillImage", "Canvas/Track/Fill"}}},
+                {Element("Fill", kStretch, {Image({{"sprite", "bar_fill"}, {"imageType", "Sliced"}, {"color", "#3B7DDD"}})})}),
+    });
+}
+
+TEST_F(UiRender, ACanvasMakesTheExpectedPixels) {
+    Load(DemoScene());
+    auto image = RenderTexture::Create(8, 8, 0);
+    ASSERT_TRUE(image->BindForDrawing());
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Object("Canvas/Camera")->GetComponent<UiRawImage>()->texture = image;
+
+    Render();
+    std::string error;
+    EXPECT_TRUE(WritePng("/tmp/ui_demo.png", kWidth, kHeight, pixels, &error)) << error;
+
+    ExpectColor(At(130, 1330), 0x3B, 0x7D, 0xDD, "panel");
+    int letterPixels = 0;
+    for (float y = 1300; y < 1800; y += 2) {
+        for (float x = 100; x < 980; x += 2) {
+            const Rgba p = At(x, y);
+            letterPixels += p.r > 220 && p.g > 220 && p.b > 220;
+        }
+    }
+    EXPECT_GT(letterPixels, 1000) << "white letters on the panel";
+
+    ExpectColor(At(300, 1050), 0xF2, 0xC2, 0x30, "filled half of the bar");
+    ExpectColor(At(800, 1050), 0x20, 0x20, 0x20, "empty half of the bar");
+
+    ExpectColor(At(250, 750), 0xE5, 0x48, 0x3C, "the pie's quarter from the top, clockwise");
+    ExpectColor(At(150, 750), 0, 0, 0, "upper left of the pie");
+    ExpectColor(At(250, 650), 0, 0, 0, "lower right of the pie");
+
+    ExpectColor(At(500, 700), 128, 128, 128, "white at half opacity over black", 4);
+
+    if (SpriteLibrary::Get().Find("panel")) {
+        const Rgba middle = At(840, 700);
+        EXPECT_GT(middle.r, 200) << "the rounded panel's middle";
+        ExpectColor(At(702, 602), 0, 0, 0, "the rounded panel's corner is cut off", 24);
+    }
+
+    ExpectColor(At(200, 400), 255, 0, 255, "the camera's image");
+    EXPECT_GE(UiRenderer::Get().DrawCallsLastFrame(), 1);
+    EXPECT_LE(UiRenderer::Get().DrawCallsLastFrame(), 4) << "sprites, glyphs and the camera share few batches";
+}
+
+}  // namespace
+}  // namespace bw::ui_testing

@@ -1,0 +1,122 @@
+// Objects: the transform and its cached world matrix, the hierarchy, lookups.
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "tests/scene/engine/core/scene_test_components.h"
+
+namespace bw::scene_testing {
+namespace {
+
+class Objects : public SceneTest {};
+
+::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+    if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != ("
+                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+TEST_F(Objects, WorldTransformComposesTheParents) {
+    GameObject* deck = GameObject::Create("Deck");
+    deck->SetLocalPosition({10.0f, 0.0f, 0.0f});
+    deck->SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
+    deck->SetLocalScale(glm::vec3(2.0f));
+    GameObject* girder = GameObject::Create("Girder", deck);
+    girder->SetLocalPosition({1.0f, 0.0f, 0.0f});
+
+    EXPECT_TRUE(Near(girder->Position(), {10.0f, 0.0f, -2.0f}));
+    EXPECT_TRUE(Near(girder->Forward(), {1.0f, 0.0f, 0.0f})) << "+Z turned 90 degrees about +Y";
+    EXPECT_TRUE(Near(girder->LossyScale(), glm::vec3(2.0f)));
+    EXPECT_TRUE(Near(deck->InverseTransformPoint(girder->Position()), {1.0f, 0.0f, 0.0f}));
+
+    deck->SetLocalPosition({0.0f, 5.0f, 0.0f});
+    EXPECT_TRUE(Near(girder->Position(), {0.0f, 5.0f, -2.0f})) << "the cached matrix follows the parent";
+
+    girder->SetPosition({3.0f, 3.0f, 3.0f});
+    EXPECT_TRUE(Near(girder->Position(), {3.0f, 3.0f, 3.0f}));
+}
+
+TEST_F(Objects, SetParentKeepsTheWorldPlaceOrTheLocalValues) {
+    GameObject* left = GameObject::Create("Left");
+    left->SetLocalPosition({-5.0f, 0.0f, 0.0f});
+    left->SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
+    GameObject* right = GameObject::Create("Right");
+    right->SetLocalPosition({5.0f, 0.0f, 0.0f});
+    GameObject* car = GameObject::Create("Car", left);
+    car->SetLocalPosition({1.0f, 0.0f, 0.0f});
+    glm::vec3 world = car->Position();
+    glm::vec3 forward = car->Forward();
+
+    car->SetParent(right);
+    EXPECT_TRUE(Near(car->Position(), world));
+    EXPECT_TRUE(Near(car->Forward(), forward));
+
+    glm::vec3 local = car->localPosition();
+    car->SetParent(left, false);
+    EXPECT_EQ(car->localPosition(), local);
+    EXPECT_TRUE(Near(car->Position(), left->TransformPoint(local)));
+
+    world = car->Position();
+    car->SetParent(nullptr);
+    EXPECT_EQ(car->Parent(), nullptr);
+    EXPECT_EQ(car->SiblingIndex(), 2);
+    EXPECT_TRUE(Near(car->Position(), world));
+}
+
+TEST_F(Objects, AnObjectCannotMoveIntoItsOwnSubtree) {
+    GameObject* top = GameObject::Create("Top");
+    GameObject* below = GameObject::Create("Below", top);
+    top->SetParent(below);
+    EXPECT_EQ(top->Parent(), nullptr);
+    EXPECT_EQ(below->Parent(), top);
+}
+
+TEST_F(Objects, EulerAnglesRoundTrip) {
+    const glm::vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {30, 45, 60}, {-20, 170, 5}, {89, -60, -120}};
+    for (const glm::vec3& degrees : cases) {
+        glm::quat rotation = QuaternionFromEuler(degrees);
+        EXPECT_TRUE(Near(EulerFromQuaternion(rotation), degrees, 1e-3f)) << degrees.x << " " << degrees.y << " " << degrees.z;
+    }
+    // Z first, then X, then Y: a roll of 90 takes +Y to -X, a yaw of 90 then takes -X to +Z.
+    glm::vec3 up = QuaternionFromEuler({0.0f, 90.0f, 90.0f}) * glm::vec3(0.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(Near(up, {0.0f, 0.0f, 1.0f}));
+}
+
+TEST_F(Objects, PathsAndLookups) {
+    GameObject* bridge = GameObject::Create("Bridge");
+    GameObject* girdersA = GameObject::Create("Girders", bridge);
+    GameObject* girdersB = GameObject::Create("Girders", bridge);
+    GameObject* g7 = GameObject::Create("G7", girdersB);
+    girdersA->SetActive(false);
+    g7->AddComponent<Counter>();
+
+    EXPECT_EQ(g7->Path(), "Bridge/Girders/G7");
+    EXPECT_EQ(bridge->Find("Girders/G7"), g7) << "the second Girders holds it";
+    EXPECT_EQ(bridge->FindChild("Girders"), girdersA);
+    EXPECT_EQ(bridge->Find("Girders/G8"), nullptr);
+    EXPECT_EQ(SceneManager::FindPath("Bridge/Girders/G7"), g7);
+    EXPECT_EQ(SceneManager::Find("G7"), g7);
+    EXPECT_EQ(SceneManager::Find("Girders"), girdersA) << "inactive objects are found too";
+    EXPECT_EQ(SceneManager::FindObjectOfType<Counter>(), g7->GetComponent<Counter>());
+    EXPECT_EQ(bridge->GetComponentInChildren<Counter>(), g7->GetComponent<Counter>());
+
+    g7->SetParent(girdersA);
+    EXPECT_EQ(bridge->GetComponentInChildren<Counter>(), nullptr) << "inactive objects are skipped unless asked";
+    EXPECT_NE(bridge->GetComponentInChildren<Counter>(true), nullptr);
+    EXPECT_FALSE(g7->activeInHierarchy());
+    EXPECT_TRUE(g7->activeSelf());
+}
+
+TEST_F(Objects, AddComponentByTypeName) {
+    GameObject* object = GameObject::Create("Holder");
+    EXPECT_NE(dynamic_cast<Counter*>(object->AddComponent("Counter")), nullptr);
+    EXPECT_EQ(object->AddComponent("Nope"), nullptr);
+    EXPECT_TRUE(Log::RecentContains("unknown component type \"Nope\""));
+    EXPECT_TRUE(ComponentRegistry::Has("Linker"));
+    std::vector<std::string> names = ComponentRegistry::TypeNames();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+}  // namespace
+}  // namespace bw::scene_testing
