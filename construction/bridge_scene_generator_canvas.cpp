@@ -152,10 +152,12 @@ CanvasComposer::CanvasComposer(const fs::path& canvasDir) : dir_(canvasDir) {
         if (!file.document.is_object()) throw ErrorAt(context, Place(), "expected a JSON object at the top level");
         const bool root = name == kRootFile;
         for (const auto& [key, value] : file.document.items()) {
-            const bool known = key == "pieces" || key == "objects" || (root && (key == "include_templates" || key == "templates"));
+            const bool rootOnly = key == "include_templates" || key == "templates";
+            const bool known = key == "pieces" || key == "objects" || (root && rootOnly);
             if (!known) {
                 throw ErrorAt(context, Place().Field(key),
-                              root ? "unknown field (canvas.json has \"include_templates\", \"templates\", \"pieces\" and \"objects\")"
+                              root ? "unknown field (canvas.json has \"include_templates\", \"templates\", \"pieces\" and "
+                                     "\"objects\")"
                                    : "unknown field (a canvas file has \"pieces\" and \"objects\")");
             }
         }
@@ -177,7 +179,8 @@ void CanvasComposer::ReadPieces(const File& file) {
         if (!data.is_object()) throw ErrorAt(context, place, "expected a piece: {\"parameters\", \"defaults\", \"object\"}");
         for (const auto& [key, value] : data.items()) {
             if (key != "parameters" && key != "defaults" && key != "object") {
-                throw ErrorAt(context, place.Field(key), "unknown field (a piece has \"parameters\", \"defaults\" and \"object\")");
+                throw ErrorAt(context, place.Field(key),
+                              "unknown field (a piece has \"parameters\", \"defaults\" and \"object\")");
             }
         }
         Piece piece;
@@ -199,7 +202,8 @@ void CanvasComposer::ReadPieces(const File& file) {
             for (const std::string& parameter : piece.parameters) {
                 if (piece.defaults.contains(parameter)) {
                     throw ErrorAt(context, place.Field("defaults").Field(parameter),
-                                  "\"" + parameter + "\" is in \"parameters\" too: a parameter is either set by every use or has a default");
+                                  "\"" + parameter +
+                                      "\" is in \"parameters\" too: a parameter is either set by every use or has a default");
                 }
             }
         }
@@ -277,7 +281,10 @@ std::optional<json> CanvasComposer::ExpandObject(const json& data, const std::st
     std::string path = label;
     if (data.contains("name")) {
         name = ExpandValue(data["name"], place.Field("name"), context);
-        if (name && name->is_string()) path = parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
+        if (name && name->is_string()) {
+            const std::string& given = name->get_ref<const std::string&>();
+            path = parentPath.empty() ? given : parentPath + "/" + given;
+        }
     }
     json object = json::object();
     for (const auto& [key, value] : data.items()) {
@@ -423,7 +430,8 @@ std::optional<json> CanvasComposer::Substitute(const std::string& text, const Pl
             result += value.dump();
         } else {
             throw ErrorAt(context, place,
-                          "parameter \"" + name + "\" is " + std::string(value.type_name()) + ", which cannot stand inside a string");
+                          "parameter \"" + name + "\" is " + std::string(value.type_name()) +
+                              ", which cannot stand inside a string");
         }
         open = text.find("${", close + 1);
         result += text.substr(close + 1, open == std::string::npos ? std::string::npos : open - close - 1);
