@@ -634,7 +634,9 @@ void Write(std::ostringstream& out, const json& value, int indent) {
     out << outer << "}";
 }
 
-json ReadJsonFile(const fs::path& file) {
+}  // namespace
+
+json BridgeSceneGenerator::ReadJsonFile(const fs::path& file) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error(file.string() + ": cannot be read");
     try {
@@ -643,8 +645,6 @@ json ReadJsonFile(const fs::path& file) {
         throw std::runtime_error(file.string() + ": " + error.what());
     }
 }
-
-}  // namespace
 
 json BridgeSceneGenerator::Generate(const json& description, const json& common) {
     const Layout layout = ReadLayout(description);

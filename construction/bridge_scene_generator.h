@@ -67,6 +67,8 @@ public:
     // canvas.json with every include and use expanded. Throws std::runtime_error naming the
     // file, the object path and the field.
     static nlohmann::ordered_json ComposeCanvas(const std::filesystem::path& canvasDir);
+    // One JSON file; throws std::runtime_error naming the file when it cannot be read or parsed.
+    static nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& file);
     // Generates every description of descriptionDir, with the interface of canvasDir, into
     // outputDir; returns the files written.
     static std::vector<std::filesystem::path> GenerateAll(const std::filesystem::path& descriptionDir,

@@ -97,16 +97,6 @@ void CheckKey(const std::string& key, const Place& place, const Context& context
     }
 }
 
-json ReadJsonFile(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file.string() + ": cannot be read");
-    try {
-        return json::parse(in);
-    } catch (const json::exception& error) {
-        throw std::runtime_error(file.string() + ": " + error.what());
-    }
-}
-
 class CanvasComposer {
 public:
     explicit CanvasComposer(const fs::path& canvasDir);
@@ -147,7 +137,7 @@ CanvasComposer::CanvasComposer(const fs::path& canvasDir) : dir_(canvasDir) {
     for (const auto& entry : fs::directory_iterator(canvasDir)) {
         if (entry.path().extension() != ".json") continue;
         const std::string name = entry.path().filename().string();
-        File file{entry.path().string(), ReadJsonFile(entry.path())};
+        File file{entry.path().string(), BridgeSceneGenerator::ReadJsonFile(entry.path())};
         const Context context{file.label};
         if (!file.document.is_object()) throw ErrorAt(context, Place(), "expected a JSON object at the top level");
         const bool root = name == kRootFile;
