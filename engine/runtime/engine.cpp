@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <system_error>
+#include <thread>
 
+#include "engine/audio/audio_device.h"
 #include "engine/core/component_services.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -80,6 +82,8 @@ bool Engine::Init(std::string* error) {
     if (options.mode != EngineMode::Headless && !OpenWindow(error)) {
         return false;
     }
+    // Before the start scene, so its clips load with it and its sources can play at once.
+    OpenAudio();
 
     RegisterEngineComponents();
     if (!options.sceneList.empty()) {
@@ -159,9 +163,45 @@ bool Engine::OpenWindow(std::string* error) {
     return true;
 }
 
+void Engine::OpenAudio() {
+    const bool wanted = options.audio == AudioMode::On ||
+                        (options.audio == AudioMode::Auto && options.mode != EngineMode::Headless);
+    if (!wanted) {
+        return;
+    }
+    AudioDeviceOptions audioOptions;
+    audioOptions.soundDirectory = options.soundDirectory.empty() ? std::filesystem::path(BW_SOUND_DIR)
+                                                                 : options.soundDirectory;
+    std::string reason;
+    audio = AudioDevice::Open(audioOptions, &reason);
+    if (!audio) {
+        Log::Warningf("no sound: {}; the game plays silent", reason);
+        return;
+    }
+    Log::Infof("sound: {}; clips from {}", audio->Description(), audioOptions.soundDirectory.string());
+}
+
+void Engine::WaitForWallClock() {
+    const double now = Time::WallClockSeconds();
+    if (realTimeSeconds == 0.0) {
+        realTimeStart = now;
+    }
+    const double due = realTimeStart + realTimeSeconds;
+    if (due > now) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+    } else if (now - due > 0.25) {
+        // Frames that fell behind do not catch up in a burst.
+        realTimeStart = now - realTimeSeconds;
+    }
+    realTimeSeconds += options.fixedFrameSeconds;
+}
+
 bool Engine::Frame() {
     if (!initialised || quitRequested) {
         return false;
+    }
+    if (options.realTime && options.mode != EngineMode::Windowed) {
+        WaitForWallClock();
     }
 
     // Input for this frame (what was fed since the last frame counts for it), and the
@@ -183,6 +223,9 @@ bool Engine::Frame() {
     routines.Tick();
     delayed.Tick();
     SceneManager::ProcessRemovals();
+    if (audio) {
+        audio->Update();
+    }
     if (window && (options.mode == EngineMode::Windowed || options.renderEveryFrame)) {
         Render();
         window->SwapBuffers();
@@ -313,6 +356,9 @@ void Engine::OnPaused() {
     if (paused) return;
     paused = true;
     SceneManager::BroadcastApplicationPause(true);
+    if (audio) {
+        audio->SetPaused(true);
+    }
     // The game saves its state when it is paused; make sure that reaches the disk, as the
     // platform may end a paused app without another word.
     store->Flush();
@@ -323,6 +369,9 @@ void Engine::OnResumed() {
     paused = false;
     // The time spent paused is not a frame.
     lastWallClock = Time::WallClockSeconds();
+    if (audio) {
+        audio->SetPaused(false);
+    }
     SceneManager::BroadcastApplicationPause(false);
 }
 
@@ -347,6 +396,7 @@ void Engine::Shutdown() {
     services.routines = nullptr;
     services.delayed = nullptr;
     DebugConsole::Detach();
+    audio.reset();  // after the scenes, whose sources give their voices back first
     particleRenderer.reset();
     renderer.reset();
     window.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // The frame loop and everything it owns: the window (when there is one), the renderer, the
-// preference store, the routine runner and the delayed calls.
+// sound output, the preference store, the routine runner and the delayed calls.
 //
 //   Engine engine(options);
 //   if (!engine.Init(&error)) { ... }
@@ -8,11 +8,12 @@
 //   engine.Shutdown();              // quit broadcast, scene unload, final flush
 //
 // One frame: input → update of every enabled component → routines → delayed calls →
-// removals → render → scene change → the store's periodic flush.
+// removals → sound → render → scene change → the store's periodic flush.
 //
 // Modes: Windowed (an SDL window, real frame times), Headless (no window, GL or audio; fixed
 // frame time, as fast as the CPU allows), Offscreen (SDL's offscreen driver: renders with no
-// display, fixed frame time, for screenshots and render tests).
+// display, fixed frame time, for screenshots and render tests). Sound plays in the two modes
+// with a window, unless EngineOptions::audio says otherwise.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,12 +31,17 @@
 
 namespace bw {
 
+class AudioDevice;
 class Camera;
 class ParticleRenderer;
 class PreferenceStore;
 class Renderer;
 
 enum class EngineMode { Windowed, Headless, Offscreen };
+
+// Whether a sound output is opened: Auto with a window (windowed, offscreen), not headless.
+// Headless runs that test the sound ask for On.
+enum class AudioMode { Auto, Off, On };
 
 struct EngineOptions {
     EngineMode mode = EngineMode::Windowed;
@@ -50,6 +56,11 @@ struct EngineOptions {
     int startScene = 0;
     // Offscreen: render every frame (true) or only when a screenshot is asked for.
     bool renderEveryFrame = true;
+    AudioMode audio = AudioMode::Auto;
+    std::filesystem::path soundDirectory;     // empty: the clips the build made (BW_SOUND_DIR)
+    // Headless and offscreen: frames keep their fixed step but wait for the wall clock, so the
+    // game plays at its real pace (recordings of the sound, tests that listen to it).
+    bool realTime = false;
 };
 
 struct RunLimits {
@@ -113,6 +124,8 @@ public:
     const std::filesystem::path& DataDirectory() const { return dataDirectory; }
     Window* GetWindow() const { return window.get(); }
     Renderer* GetRenderer() const { return renderer.get(); }
+    // The sound output, or null (headless, audio off, or no device found).
+    AudioDevice* GetAudio() const { return audio.get(); }
     // Every draw call of the last rendered frame: meshes and sky of each camera, particles,
     // and what other drawers reported through AddDrawCalls.
     int DrawCallsLastFrame() const { return frameDrawCalls; }
@@ -121,6 +134,8 @@ public:
 private:
     bool OpenDataDirectory(std::string* error);
     bool OpenWindow(std::string* error);
+    void OpenAudio();
+    void WaitForWallClock();
     void Render();
 
     EngineOptions options;
@@ -130,11 +145,14 @@ private:
     PlatformEvents platformEvents;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<ParticleRenderer> particleRenderer;
+    std::unique_ptr<AudioDevice> audio;
     std::vector<Camera*> drawOrder;  // reused by every rendered frame
     int frameDrawCalls = 0;
     RoutineRunner routines;
     DelayedCalls delayed;
     double lastWallClock = 0.0;
+    double realTimeStart = 0.0;  // wall clock at the first real-time frame
+    double realTimeSeconds = 0.0;  // frame time handed out since then
     bool initialised = false;
     bool shutDown = false;
     bool quitRequested = false;

@@ -1,5 +1,6 @@
 #include "engine/runtime/register_engine_components.h"
 
+#include "engine/audio/register_audio_components.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/template_copy.h"
 #include "engine/render/animation_clips.h"
@@ -17,6 +18,7 @@ void RegisterEngineComponents() {
     RegisterAnimationComponents();
     ComponentRegistry::Register<ParticleEffect>("ParticleEffect");
     RegisterUiComponents();
+    RegisterAudioComponents();
 }
 
 }  // namespace bw
