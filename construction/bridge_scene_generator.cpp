@@ -364,12 +364,27 @@ json Machines(const Layout& layout) {
                 {"gravityModifier", -0.05}, {"coneAngle", 20}, {"startColor", "#FFFFFF60"},
                 {"endColor", "#FFFFFF00"}, {"colorOverLifetime", true}, {"endSizeScale", 2.5}}),
     });
+    // Each machine carries its team's construction loop, heard where the machine stands; the
+    // audio manager starts it at the team's hits.
+    auto sound = [](const char* clip) {
+        return json{{"type", "AudioSource"},
+                    {"clip", clip},
+                    {"volume", 0.22},
+                    {"loop", true},
+                    {"playOnAwake", false},
+                    {"spatialBlend", 1},
+                    {"rolloffMode", "custom"},
+                    {"maxDistance", 50},
+                    {"customRolloffCurve", json::array({json::array({0, 1}), json::array({0.3, 0.8}),
+                                                        json::array({0.6, 0.35}), json::array({1, 0.1})})}};
+    };
     auto machine = [&](const char* name, double x, double z, double yaw, const char* model, const json& effect,
-                       const json& effects) {
+                       const json& effects, const char* clip) {
         return json{{"name", name},
                     {"position", Vec(x, machineY, z)},
                     {"rotation", Vec(0, yaw, 0)},
-                    {"components", json::array({{{"type", "TemplateCopy"}, {"templateName", model}}, effect})},
+                    {"components",
+                     json::array({{{"type", "TemplateCopy"}, {"templateName", model}}, effect, sound(clip)})},
                     {"children", json::array({{{"name", "Particles"}, {"children", effects}}})}};
     };
     const json wetCement = {{"type", "BridgeWetCement"}, {"mainPS", "Machines/ConcreteMachine/Particles/WetCement"}};
@@ -384,9 +399,9 @@ json Machines(const Layout& layout) {
             {"components", json::array({manager})},
             {"children",
              json::array({machine("ConcreteMachine", 3.0, middleZ + 0.75, 90, "ConcreteMachineModel", wetCement,
-                                  concreteEffects),
+                                  concreteEffects, "concrete"),
                           machine("AsphaltMachine", 6.0, middleZ - 0.75, -90, "AsphaltMachineModel", gravel,
-                                  asphaltEffects),
+                                  asphaltEffects, "asphalt"),
                           Point("ConcreteMachineEnd", Vec(layout.EndX() - 4, machineY, middleZ + 0.75)),
                           Point("AsphaltMachineEnd", Vec(layout.EndX() - 7, machineY, middleZ - 0.75))})}};
 }
@@ -420,7 +435,9 @@ json CameraObjects(const Layout& layout) {
                                     {{"type", "CameraScrollAndZoom"},
                                      {"mainCam", "CameraController"},
                                      {"startPoint", "CameraPath/StartPoint"},
-                                     {"endPoint", "CameraPath/EndPoint"}}})}};
+                                     {"endPoint", "CameraPath/EndPoint"}},
+                                    // The ears stand on the deck at the middle of the screen.
+                                    {{"type", "AudioListener"}, {"earDistance", kCameraDistance}}})}};
     const json path = Group("CameraPath", json::array({Point("StartPoint", start), Point("EndPoint", end)}));
     return json::array({camera, path});
 }

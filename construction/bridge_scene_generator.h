@@ -2,9 +2,10 @@
 // BridgeSceneGenerator: writes a whole bridge scene from its compact description
 // (scenes/bridges/<name>.json): the girder and concrete segment objects named by the bridge's
 // grammar, the asphalt with its road furniture, the worker site, the six worker paths, both
-// machines with their models, effects and end positions, the camera and its scroll line, the
-// water, both banks, the piers and the traffic, around the objects every bridge shares
-// (scenes/bridges/common.json) and the screen's interface (scenes/canvas/, below).
+// machines with their models, effects, construction sounds and end positions, the camera with
+// its listener and its scroll line, the water, both banks, the piers and the traffic, around
+// the objects every bridge shares (scenes/bridges/common.json) and the screen's interface
+// (scenes/canvas/, below).
 // bridgewright-scenegen runs it; the scenes it writes are checked in, and a test regenerates
 // them and compares.
 //

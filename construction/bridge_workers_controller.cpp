@@ -16,6 +16,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/bridge_game_manager.h"
 #include "ui/bridge_canvas_main.h"
+#include "world/bridge_audio_manager.h"
 
 namespace bw {
 
@@ -231,10 +232,13 @@ void BridgeWorkersController::UpdateGirderOrConcrete() {
                                                             ? targetSegmentIndicesListGirder
                                                             : targetSegmentIndicesListConcrete;
                 if (segments && !list.empty()) {
+                    BridgeAudioManager* audio = BridgeAudioManager::instance;
                     if (workerColor == WorkerColor::RED) {
                         segments->GirderSegmentBuild(list.front(), gameObject()->Position());
+                        if (audio) audio->PlayGirderSound();
                     } else {
                         segments->ConcreteSegmentBuild(list.front(), gameObject()->Position());
+                        if (audio) audio->PlayConcreteSound();
                     }
                 }
             }
@@ -314,6 +318,7 @@ void BridgeWorkersController::UpdateAsphalt() {
                 canAsphaltFurther = ready;
                 if (ready) {
                     segments->AsphaltSegmentBuild(gameObject()->Position());
+                    if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayAsphaltSound();
                     targetSegmentDataAsphalt = segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt).second;
                 } else {
                     SetWorkerState(WorkerState::Idle);

@@ -14,6 +14,7 @@
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
 #include "world/bridge_asfalt_spray.h"
+#include "world/bridge_audio_manager.h"
 #include "world/bridge_traffic.h"
 #include "world/bridge_tutorial_manager.h"
 #include "world/bridge_vehicle.h"
@@ -57,6 +58,8 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BridgeWetCement>("BridgeWetCement");
     ComponentRegistry::Register<BridgeAsfaltSpray>("BridgeAsfaltSpray");
     ComponentRegistry::Register<MaterialOffset>("MaterialOffset");
+    ComponentRegistry::Register<BridgeAudioManager>("BridgeAudioManager");
+    BridgeAudioManager::RegisterActions();
     // Traffic paths name scene markers; a path to nowhere stops the scene.
     static const bool trafficCheckAdded = [] {
         SceneLoader::AddValidator(&BridgeTraffic::ValidateScene);

@@ -14,6 +14,7 @@
 #include "services/analytics.h"
 #include "ui/canvas_widgets.h"
 #include "ui/hud_format.h"
+#include "world/bridge_audio_manager.h"
 #include "world/bridge_tutorial_manager.h"
 
 namespace bw {
@@ -293,6 +294,24 @@ void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
 
 void BridgeCanvasMain::UpdateOpenPanelsAfterConstructionManagerPurchase() {}
 
+// ---- Sounds ----
+
+void BridgeCanvasMain::PlayUpgradePurchasedSound() {
+    if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayUpgradePurchasedSound();
+}
+
+void BridgeCanvasMain::PlayDialogCloseSound() {
+    if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayDialogCloseSound();
+}
+
+void BridgeCanvasMain::PlayDialogOpenSound() {
+    if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayDialogOpenSound();
+}
+
+void BridgeCanvasMain::PlayUpgradePlacedSound() {
+    if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayUpgradePlacedSound();
+}
+
 // ---- Hooks that later issues fill ----
 
 void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
@@ -310,12 +329,6 @@ void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {  // popups: the
 }
 
 void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti
-
-void BridgeCanvasMain::PlayUpgradePurchasedSound() {}  // audio: the upgrade-purchased sound
-
-void BridgeCanvasMain::PlayDialogCloseSound() {}    // audio: the dialog-close sound
-
-void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound
 
 std::string BridgeCanvasMain::LocalizedLevelWord() {  // localization: text 108 of the language
     return "Level";

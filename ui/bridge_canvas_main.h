@@ -310,6 +310,12 @@ private:
     void RunTutorialWorkerStep(TutorialWorkerStep step);
     void CheckTutorialTab(const Tabs& tab);
 
+    // The audio manager's sounds, when the scene has one.
+    void PlayUpgradePurchasedSound();
+    void PlayDialogCloseSound();
+    void PlayDialogOpenSound();
+    void PlayUpgradePlacedSound();
+
     // Hooks that later issues fill (each one line: what fills it).
     void CheckDailyReward();            // the daily-reward popup checks its time (popups)
     void SetUpRatingTimer();            // the rating prompt's timer starts (settings, rating)
@@ -319,9 +325,6 @@ private:
     void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
     void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)
     void StartConfetti();               // the finished bridge's confetti routine (popups)
-    void PlayUpgradePurchasedSound();   // the upgrade-purchased sound (audio)
-    void PlayDialogCloseSound();        // the dialog-close sound (audio)
-    void PlayUpgradePlacedSound();      // a revealed decoration's sound (audio)
     static std::string LocalizedLevelWord();  // text 108 of the language (localization)
     void ReportUpgrade(const UpgradeEntry& entry) const;  // analytics OnUpgrade
     void ReportClickUI(const char* buttonName) const;     // analytics OnClickUI

@@ -111,10 +111,11 @@ void BridgeCanvasMain::UpdatePlayerLevel() {
 }
 
 void BridgeCanvasMain::OnLevelUpButtonPressed() {
-    // The popup's analytics, its sound and its ad report arrive with the popups.
+    // The popup's analytics and its ad report arrive with the popups.
     if (BridgeGameManager* game = BridgeGameManager::instance) {
         game->OnLevelUp();
     }
+    PlayDialogOpenSound();
 }
 
 void BridgeCanvasMain::Pulse(GameObject* object, float scale) const {
