@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     bool autoplay = false;
     int autoplayBridges = 1;
     float untilBuilt = -1.0f;
+    bool realTime = false;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
                    "Stop once the running bridge is this many percent built (with --screenshot: the picture "
                    "is taken then; --at still caps the game time)")
         ->check(CLI::Range(0.0f, 100.0f));
+    app.add_flag("--realtime", realTime,
+                 "Headless or --screenshot: frames keep their fixed step but follow the wall clock, so the "
+                 "game plays at its real pace (to record its sound)");
     CLI11_PARSE(app, argc, argv);
     // Until the start scene exists, the game opens on the first bridge.
     if (sceneOption->count() == 0) scene = 1;
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
     options.sceneList = sceneList;
     options.startScene = scene;
     options.renderEveryFrame = false;
+    options.realTime = realTime;
 
     bw::RegisterGameComponents();
     bw::Engine engine(options);
