@@ -180,7 +180,7 @@ PcmSound Weld(int rate) {
         const float hum = static_cast<float>(std::sin(2 * kPi * 100 * t) + 0.5 * std::sin(2 * kPi * 200 * t) +
                                              0.3 * std::sin(2 * kPi * 300 * t));
 
-        x[i] = 0.45f * flare * sizzle + 1.1f * spark + 0.35f * flare * buzzing + 0.02f * hum;
+        x[i] = 0.3f * flare * sizzle + 1.6f * spark + 0.3f * flare * buzzing + 0.02f * hum;
     }
     // The arc strikes: a bright crack right at the start, where a restarted loop begins.
     Biquad strikeBand = Biquad::BandPass(3000, 0.9, rate);
