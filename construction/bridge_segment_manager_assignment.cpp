@@ -154,10 +154,13 @@ bool BridgeSegmentManager::GetNextDigSegmentConcrete(const glm::vec3& workerPosi
         }
     }
 
-    // Gap rule: the rows behind the chosen one are finished first.
+    // Gap rule: the rows behind the chosen one are finished first. (0, 0) is also the answer
+    // when nothing behind qualifies; the scan's choice then stays when concrete [0, 0] is done
+    // or may not be poured yet.
     if (!IsAllPreviousRowDoneConcrete(result.coordZ)) {
         const SegmentIndex behind = GetSegmentInPrevRowsConcrete(result.coordZ, workerPosition);
-        if (!(behind == SegmentIndex{} && concrete->segments[0][0].segmentDone)) {
+        const bool cornerClosed = concrete->segments[0][0].segmentDone || !girders->segments[0][0].segmentDone;
+        if (!(behind == SegmentIndex{} && cornerClosed)) {
             result = behind;
         }
     }
@@ -182,8 +185,9 @@ bool BridgeSegmentManager::IsAllPreviousRowDoneConcrete(int row) {
 
 SegmentIndex BridgeSegmentManager::GetSegmentInPrevRowsConcrete(int row, const glm::vec3& workerPosition) {
     SegmentIndex result;
+    const SegmentType* girders = Girders();
     const SegmentType* concrete = Concrete();
-    if (!concrete) {
+    if (!girders || !concrete) {
         return result;
     }
     float best = kNoDistance;
@@ -191,7 +195,8 @@ SegmentIndex BridgeSegmentManager::GetSegmentInPrevRowsConcrete(int row, const g
     for (int x = 0; x < bridgeWidth; ++x) {
         for (int z = 0; z < rows; ++z) {
             const SegmentData& segment = concrete->segments[x][z];
-            if (segment.segmentDone || !segment.segmentGO) {
+            // Concrete is poured only on a finished girder, behind the front as at it.
+            if (segment.segmentDone || !segment.segmentGO || !girders->segments[x][z].segmentDone) {
                 continue;
             }
             const float distance = DistanceTo(workerPosition, segment);

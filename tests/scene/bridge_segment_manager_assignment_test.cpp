@@ -186,6 +186,32 @@ TEST_F(WorkAssignment, AConcreteGapInEarlierRowsIsFilledFirst) {
     EXPECT_FALSE(segments().IsAllPreviousRowDoneConcrete(2));
 }
 
+// The concrete gap behind the front is filled only where its girder is finished; until then the
+// scan's choice stands, also when the open corner [0, 0] is the gap.
+TEST_F(WorkAssignment, AConcreteGapOverAnUnfinishedGirderWaitsForTheGirder) {
+    struct Case {
+        SegmentIndex gap;      // concrete rows 0 to 2 are done but this one
+        bool girderDone;       // the gap's girder
+        SegmentIndex expected;
+    };
+    const Case cases[] = {
+        {{1, 0}, true, {1, 0}},
+        {{1, 0}, false, {0, 3}},
+        {{0, 0}, true, {0, 0}},
+        {{0, 0}, false, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        StartBridge(1, 4, 6);
+        FinishGirders(0, 6);
+        FinishConcrete(0, 3);
+        Concrete(c.gap.coordX, c.gap.coordZ).segmentDone = false;
+        Girder(c.gap.coordX, c.gap.coordZ).segmentDone = c.girderDone;
+        EXPECT_EQ(NextConcrete(At(0, 3)), c.expected)
+            << "gap [" << c.gap.coordX << ", " << c.gap.coordZ << "], girder done " << c.girderDone;
+        EXPECT_EQ(segments().GetSegmentInPrevRowsConcrete(3, At(0, 3)), c.girderDone ? c.gap : SegmentIndex{});
+    }
+}
+
 TEST_F(WorkAssignment, AsphaltReadinessClampsTheRowAndMarksTheTutorialsFirstRow) {
     StartBridge(1, 4, 6);
     EXPECT_FALSE(segments().CheckIfRowIsDoneForAsphalt(-3).first);
