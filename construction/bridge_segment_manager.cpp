@@ -384,6 +384,34 @@ void BridgeSegmentManager::DiscoverGrids() {
             }
         }
     }
+    if (const SegmentType* girders = Girders()) {
+        girderAxes = MeasureAxes(*girders);
+    }
+    if (const SegmentType* concrete = Concrete()) {
+        concreteAxes = MeasureAxes(*concrete);
+    }
+}
+
+BridgeSegmentManager::GridAxes BridgeSegmentManager::MeasureAxes(const SegmentType& type) const {
+    GridAxes axes;
+    const auto at = [&type](size_t x, size_t z) -> const GameObject* {
+        return x < type.segments.size() && z < type.segments[x].size() ? type.segments[x][z].segmentGO : nullptr;
+    };
+    const GameObject* origin = at(0, 0);
+    if (!origin) {
+        return axes;
+    }
+    axes.origin = origin->Position();
+    // A single lane or row, or two objects on the same spot, keep the unit steps.
+    if (const GameObject* nextLane = at(1, 0)) {
+        const float step = nextLane->Position().z - axes.origin.z;
+        axes.laneStepZ = step != 0.0f ? step : axes.laneStepZ;
+    }
+    if (const GameObject* nextRow = at(0, 1)) {
+        const float step = nextRow->Position().x - axes.origin.x;
+        axes.rowStepX = step != 0.0f ? step : axes.rowStepX;
+    }
+    return axes;
 }
 
 void BridgeSegmentManager::Restore() {

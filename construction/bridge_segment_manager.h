@@ -72,6 +72,16 @@ public:
     // team's layer, set by CalcFlags while the team's area is unfinished.
     std::array<float, 3> completionSliderValues{0.0f, 0.0f, 0.0f};
     float percentageTrackingTarget = 25.0f;  // next milestone: 25, 50, 75, 100; 1000 when none
+    // Where a layer's lanes and rows lie, measured from its objects when the grid is discovered
+    // (before any merge moves a lane's first segment): segment [0, 0]'s world position and the
+    // world steps from one lane to the next (along z) and from one row to the next (along x).
+    struct GridAxes {
+        glm::vec3 origin{0.0f};
+        float laneStepZ = 1.0f;
+        float rowStepX = -1.0f;
+    };
+    GridAxes girderAxes;
+    GridAxes concreteAxes;
 
     // The segment manager of the running bridge scene, or null.
     static inline BridgeSegmentManager* instance = nullptr;
@@ -183,6 +193,8 @@ private:
     bool IsRowDone(const SegmentType& type, int row) const;
     int RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow);
     bool SegmentClaimed(WorkerColor color, int x, int z) const;
+    // The lanes and rows of a discovered layer, read from its objects' positions.
+    GridAxes MeasureAxes(const SegmentType& type) const;
     float Strength(int lastRow) const;
 
     // The game manager's bridgeName in this scene (the scene's name when it has none).

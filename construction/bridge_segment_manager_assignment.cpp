@@ -69,11 +69,17 @@ bool BridgeSegmentManager::GetNextDigSegmentGirder(const glm::vec3& workerPositi
         }
     }
 
-    // Gap rule: a worker standing ahead of the chosen girder (toward higher x) first fills the
-    // row behind it.
+    // Gap rule: a worker standing behind the chosen girder's row (toward higher x, the start)
+    // while the row before it is unfinished fills that row first, so rows fill in order. The
+    // test counts whole units of x and expects girders on whole numbers; ours stand at the near
+    // edge of their row (-z + 0.5), where a worker at its girder of the row before floors to the
+    // very unit the chosen girder ceils to. Both are therefore read in the girder grid's own
+    // units, which for a grid on whole numbers are the world's.
     if (const SegmentData& chosen = girders->segments[result.coordX][result.coordZ]; chosen.segmentGO) {
-        const glm::vec3 chosenPosition = chosen.segmentGO->Position();
-        if (std::floor(workerPosition.x) > std::ceil(chosenPosition.x) && !IsPreviousRowDoneGirder(result.coordZ)) {
+        const float gridOffset = girderAxes.origin.x - std::floor(girderAxes.origin.x);
+        const float workerX = workerPosition.x - gridOffset;
+        const float chosenX = chosen.segmentGO->Position().x - gridOffset;
+        if (std::floor(workerX) > std::ceil(chosenX) && !IsPreviousRowDoneGirder(result.coordZ)) {
             result = GetClosestSegmentInSameRowGirder(result.coordZ, workerPosition);
         }
     }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -114,6 +115,66 @@ TEST_F(Autoplay, EachLaterBridgeTakesOneAndAHalfToTwoAndAHalfTimesTheOneBefore) 
         }
         previous = summary;
     }
+}
+
+// How far the building fronts run ahead of the rows behind them: the girder rows that have a
+// finished girder past the first incomplete girder row, and the concrete segments finished over
+// an unfinished girder.
+struct FrontSpread {
+    int girderRowsAhead = 0;
+    int concreteOverOpenGirder = 0;
+
+    static FrontSpread Measure(const BridgeSegmentManager& segments) {
+        FrontSpread spread;
+        const auto& girders = segments.segmentTypes[0].segments;
+        const auto& concrete = segments.segmentTypes[1].segments;
+        int firstIncomplete = segments.bridgeLength;
+        int lastWithGirder = -1;
+        for (int z = 0; z < segments.bridgeLength; ++z) {
+            for (int x = 0; x < segments.bridgeWidth; ++x) {
+                if (girders[x][z].segmentDone) {
+                    lastWithGirder = z;
+                } else {
+                    firstIncomplete = std::min(firstIncomplete, z);
+                }
+                if (concrete[x][z].segmentDone && !girders[x][z].segmentDone) ++spread.concreteOverOpenGirder;
+            }
+        }
+        spread.girderRowsAhead = std::max(0, lastWithGirder - firstIncomplete);
+        return spread;
+    }
+};
+
+// The scripted player's Park Bridge, in the generated scene: at every frame the girders stand at
+// most a few rows past the first incomplete row, and no concrete lies on an unfinished girder.
+TEST_F(Autoplay, RowsFillInOrderAndConcreteGoesOnlyOnFinishedGirders) {
+    Engine engine(Options());
+    std::string error;
+    ASSERT_TRUE(engine.Init(&error)) << error;
+    GameObject* playerObject = GameObject::Create("AutoPlayer");
+    DontDestroyOnLoad(playerObject);
+    playerObject->AddComponent<AutoPlayer>()->quitWhenDone = false;
+
+    const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    int mostRowsAhead = 0;
+    float mostRowsAheadAt = 0.0f;
+    int firstFault = -1;
+    int frame = 0;
+    for (; frame < 90 * 60 * 60 && !segments->isBridgeDone; ++frame) {
+        engine.Frame();
+        const FrontSpread spread = FrontSpread::Measure(*segments);
+        if (spread.girderRowsAhead > mostRowsAhead) {
+            mostRowsAhead = spread.girderRowsAhead;
+            mostRowsAheadAt = segments->currentPercentage;
+        }
+        if (spread.concreteOverOpenGirder > 0 && firstFault < 0) firstFault = frame;
+    }
+    ASSERT_TRUE(segments->isBridgeDone);
+    EXPECT_EQ(firstFault, -1) << "concrete over an unfinished girder from frame " << firstFault;
+    EXPECT_LE(mostRowsAhead, 3) << "at " << mostRowsAheadAt << " % built";
+    std::printf("girder rows ahead of the first incomplete row: at most %d (at %.1f %%)\n", mostRowsAhead,
+                mostRowsAheadAt);
+    engine.Shutdown();
 }
 
 // What a restart must bring back.
