@@ -735,17 +735,26 @@ void BridgeSegmentManager::Update() {
 // ---------------------------------------------------------------------------------------------
 // Walking height
 
+// Lanes lie along world z and rows along world x in the bridge scenes: the position is read on
+// each axis against the layer's own grid, rounded to the closest lane and row and kept inside
+// the grid.
+const SegmentData* BridgeSegmentManager::SegmentUnder(const glm::vec3& position, WorkerColor color,
+                                                      const GridAxes& axes) const {
+    const auto index = [](float offset, float step, int count) {
+        return std::clamp(static_cast<int>(offset / step + 0.5f), 0, std::max(count - 1, 0));
+    };
+    const int lane = index(position.z - axes.origin.z, axes.laneStepZ, bridgeWidth);
+    const int row = index(position.x - axes.origin.x, axes.rowStepX, bridgeLength);
+    return FindSegment(lane, row, color);
+}
+
 float BridgeSegmentManager::GetLayerPosYGirder(const glm::vec3& position) const {
-    const int lane = std::clamp(static_cast<int>(position.x + 0.5f), 0, std::max(bridgeWidth - 1, 0));
-    const int row = std::clamp(static_cast<int>(0.5f - position.z), 0, std::max(bridgeLength - 1, 0));
-    const SegmentData* segment = FindSegment(lane, row, WorkerColor::RED);
+    const SegmentData* segment = SegmentUnder(position, WorkerColor::RED, girderAxes);
     return segment && segment->segmentGO ? segment->segmentGO->Position().y + 1.0f : 1.0f;
 }
 
 float BridgeSegmentManager::GetLayerPosYConcrete(const glm::vec3& position) const {
-    const int lane = std::clamp(static_cast<int>(position.x + 0.5f), 0, std::max(bridgeWidth - 1, 0));
-    const int row = std::clamp(static_cast<int>(0.5f - position.z), 0, std::max(bridgeLength - 1, 0));
-    const SegmentData* segment = FindSegment(lane, row, WorkerColor::BLUE);
+    const SegmentData* segment = SegmentUnder(position, WorkerColor::BLUE, concreteAxes);
     return segment && segment->segmentGO ? segment->segmentGO->Position().y + 1.0f : 1.0f;
 }
 

@@ -114,7 +114,9 @@ public:
     static float GetBoolArrayCompletionPercentage(const std::vector<bool>& rows);
     // Layers x W x L.
     int GetTotalCubes() const;
-    // The walking height on that layer at a world position: the nearest segment's height + 1.
+    // The walking height on that layer at a world position: the height + 1 of the segment whose
+    // lane (read from z) and row (read from x) the position is closest to, the edge lane or row
+    // beyond the grid. The layer's height under the worker, not that of its target segment.
     float GetLayerPosYGirder(const glm::vec3& position) const;
     float GetLayerPosYConcrete(const glm::vec3& position) const;
     // Asks the machines manager to place its machines.
@@ -195,6 +197,8 @@ private:
     bool SegmentClaimed(WorkerColor color, int x, int z) const;
     // The lanes and rows of a discovered layer, read from its objects' positions.
     GridAxes MeasureAxes(const SegmentType& type) const;
+    // The segment of the layer under a world position (Walking height); null without a grid.
+    const SegmentData* SegmentUnder(const glm::vec3& position, WorkerColor color, const GridAxes& axes) const;
     float Strength(int lastRow) const;
 
     // The game manager's bridgeName in this scene (the scene's name when it has none).

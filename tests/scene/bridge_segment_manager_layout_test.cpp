@@ -244,21 +244,40 @@ TEST_F(SegmentLayout, MilestonesPassedAtOnceAreReportedOnConsecutiveFrames) {
     EXPECT_FALSE(Find("Bridge/WorkerArea")->activeSelf());
 }
 
-TEST_F(SegmentLayout, WalkingHeightUsesTheNearestLaneAndRow) {
+// Lanes lie along z and rows along x, as in the bridge scenes: [x, z] stands at (-z, y, x).
+TEST_F(SegmentLayout, WalkingHeightReadsTheLaneFromZAndTheRowFromX) {
     StartBridge(1, 4, 6);
-    Girder(3, 0).segmentGO->SetPosition({0.0f, 2.0f, 0.0f});
-    Girder(0, 5).segmentGO->SetPosition({0.0f, 3.0f, 0.0f});
-    Girder(1, 2).segmentGO->SetPosition({0.0f, 4.0f, 0.0f});
-    Concrete(3, 0).segmentGO->SetPosition({0.0f, 5.0f, 0.0f});
+    const auto raise = [](SegmentData& segment, float y) {
+        glm::vec3 position = segment.segmentGO->Position();
+        position.y = y;
+        segment.segmentGO->SetPosition(position);
+    };
+    raise(Girder(3, 0), 2.0f);
+    raise(Girder(0, 5), 3.0f);
+    raise(Girder(1, 2), 4.0f);
+    raise(Concrete(3, 0), 5.0f);
     struct Case {
         glm::vec3 position;
         float girder;
     };
-    for (const Case& c : {Case{{100.0f, 0.0f, 100.0f}, 3.0f}, Case{{-100.0f, 0.0f, -100.0f}, 4.0f},
-                          Case{{0.6f, 0.0f, -1.6f}, 5.0f}, Case{{-0.4f, 0.0f, 0.4f}, 1.0f}}) {
+    for (const Case& c : {Case{{100.0f, 0.0f, 100.0f}, 3.0f},    // before row 0, past lane 3
+                          Case{{-100.0f, 0.0f, -100.0f}, 4.0f},  // past row 5, before lane 0
+                          Case{{-1.6f, 0.0f, 0.6f}, 5.0f},       // closest to [1, 2]
+                          Case{{-2.4f, 0.0f, 1.4f}, 5.0f},
+                          Case{{0.4f, 0.0f, -0.4f}, 1.0f}}) {     // [0, 0], still at height 0
         EXPECT_EQ(segments().GetLayerPosYGirder(c.position), c.girder) << c.position.x << "," << c.position.z;
     }
     EXPECT_EQ(segments().GetLayerPosYConcrete({100.0f, 0.0f, 100.0f}), 6.0f);
+
+    // A lane's first concrete segment moves as it absorbs the finished ones; the rows stay put.
+    FinishConcrete(0, 3);
+    for (int z = 0; z < 3; ++z) {
+        Concrete(1, z).segmentGO->SetActive(true);  // shown, as finished hits leave them
+    }
+    segments().OptimizeConcrete();
+    ASSERT_NE(Concrete(1, 0).segmentGO->Position().x, 0.0f);
+    raise(Concrete(1, 2), 7.0f);
+    EXPECT_EQ(segments().GetLayerPosYConcrete({-2.0f, 0.0f, 1.0f}), 8.0f);
 }
 
 TEST_F(SegmentLayout, YellowHasNoGridAndDebugListsEveryCell) {
