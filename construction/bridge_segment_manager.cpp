@@ -585,7 +585,7 @@ int BridgeSegmentManager::GetLastRowAsphalt() { return LastDoneRow(asphaltLayerD
 bool BridgeSegmentManager::IsGirderDone() const {
     const SegmentType* girders = Girders();
     if (!girders) {
-        return false;  // a scene without a girder layer has nothing to finish
+        return true;  // nothing to build is all built
     }
     for (const auto& lane : girders->segments) {
         for (const SegmentData& segment : lane) {
@@ -600,7 +600,7 @@ bool BridgeSegmentManager::IsGirderDone() const {
 bool BridgeSegmentManager::IsConcreteDone() const {
     const SegmentType* concrete = Concrete();
     if (!concrete) {
-        return false;
+        return true;
     }
     for (const auto& lane : concrete->segments) {
         for (const SegmentData& segment : lane) {
@@ -613,6 +613,9 @@ bool BridgeSegmentManager::IsConcreteDone() const {
 }
 
 void BridgeSegmentManager::CalcFlags() {
+    if (segmentTypes.empty()) {
+        return;  // a scene without a bridge layout has no areas to finish
+    }
     if (flagsChangesSeen != segmentChanges) {
         flagsChangesSeen = segmentChanges;
         girderLayerComplete = IsGirderDone();

@@ -244,6 +244,30 @@ TEST_F(SegmentLayout, MilestonesPassedAtOnceAreReportedOnConsecutiveFrames) {
     EXPECT_FALSE(Find("Bridge/WorkerArea")->activeSelf());
 }
 
+// An empty grid counts as done: a bridge without a concrete layer has its BLUE area done from
+// the start, a scene without any layer has no areas at all.
+TEST_F(SegmentLayout, AnEmptyGridIsDone) {
+    sceneTemplate = SegmentSceneJson(true, 4, 6);
+    nlohmann::json& manager = sceneTemplate["objects"][2]["components"][0];
+    manager["segmentTypes"].erase(1);
+    manager["segmentParentTypes"].erase(1);
+    LoadBridge(1);
+    Frame();
+    EXPECT_FALSE(segments().IsGirderDone());
+    EXPECT_TRUE(segments().IsConcreteDone());
+    EXPECT_FALSE(segments().areaDoneFlagRed);
+    EXPECT_TRUE(segments().areaDoneFlagBlue);
+
+    sceneTemplate = BridgeSceneJson();
+    Log::ClearRecent();
+    LoadBridge(1);
+    Frame();
+    EXPECT_TRUE(segments().IsGirderDone());
+    EXPECT_TRUE(segments().IsConcreteDone());
+    EXPECT_FALSE(segments().areaDoneFlagRed || segments().areaDoneFlagBlue || segments().areaDoneFlagYellow);
+    EXPECT_FALSE(Log::RecentContains("Construction:Park Bridge:Started"));
+}
+
 // Lanes lie along z and rows along x, as in the bridge scenes: [x, z] stands at (-z, y, x).
 TEST_F(SegmentLayout, WalkingHeightReadsTheLaneFromZAndTheRowFromX) {
     StartBridge(1, 4, 6);
