@@ -22,6 +22,7 @@
 #include "engine/scene.h"
 #include "engine/scene_loader.h"
 #include "game/bridge_game_manager.h"
+#include "services/analytics.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -466,8 +467,16 @@ void BridgeSegmentManager::Restore() {
         isBridgeDone = true;
         HideUpgradesPanel();
     }
-    // The percentage saved last and the next milestone.
+    // The percentage saved last, the start report of a fresh bridge and the next milestone.
     currentPercentage = GetPercentageDoneForBridge(bridgeName);
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    const bool firstTime = game && game->firstTimeThisLevel;
+    const bool fresh = (bridgeName == kParkBridge && currentPercentage == 0.0f) ||
+                       (bridgeName != kParkBridge && firstTime && currentPercentage < 25.0f);
+    if (fresh && !segmentTypes.empty()) {
+        Analytics::OnConstructionStarted();
+        Analytics::OnFirstLevelStart();
+    }
     if (isBridgeDone) {
         percentageTrackingTarget = 1000.0f;
     } else if (currentPercentage >= 75.0f) {
@@ -722,16 +731,24 @@ void BridgeSegmentManager::Update() {
         isBridgeDone = true;
         HideUpgradesPanel();
         if (percentageTrackingTarget == 100.0f) {
-            Log::Infof("construction of \"{}\" completed", BridgeName());
+            Analytics::OnConstructionCompleted();
+            Analytics::OnLevelComplete();
             percentageTrackingTarget = 1000.0f;
         }
         return;
     }
+    // At most one milestone a frame, in order.
     if (currentPercentage >= percentageTrackingTarget && percentageTrackingTarget < 100.0f) {
-        Log::Infof("construction of \"{}\" passed {}%", BridgeName(), percentageTrackingTarget);
-        percentageTrackingTarget = percentageTrackingTarget == 25.0f   ? 50.0f
-                                   : percentageTrackingTarget == 50.0f ? 75.0f
-                                                                       : 100.0f;
+        if (percentageTrackingTarget == 25.0f) {
+            Analytics::OnConstructionComplete25();
+            percentageTrackingTarget = 50.0f;
+        } else if (percentageTrackingTarget == 50.0f) {
+            Analytics::OnConstructionComplete50();
+            percentageTrackingTarget = 75.0f;
+        } else {
+            Analytics::OnConstructionComplete75();
+            percentageTrackingTarget = 100.0f;
+        }
     }
 }
 

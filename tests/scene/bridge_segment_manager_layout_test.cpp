@@ -227,21 +227,57 @@ TEST_F(SegmentLayout, MilestonesPassedAtOnceAreReportedOnConsecutiveFrames) {
     FinishGirders(0, 6);
     FinishConcrete(0, 6);  // 48 of 54 units: 88.9 %
     std::vector<float> targets;
+    std::vector<std::string> reports;
     for (int frame = 0; frame < 4; ++frame) {
+        Log::ClearRecent();
         Frame();
         targets.push_back(segments().percentageTrackingTarget);
+        for (const char* report : {"25_percent", "50_percent", "75_percent", "Completed"}) {
+            if (Log::RecentContains(std::string("Construction:Park Bridge:") + report)) reports.push_back(report);
+        }
     }
     EXPECT_EQ(targets, std::vector<float>({50.0f, 75.0f, 100.0f, 100.0f}));
+    EXPECT_EQ(reports, std::vector<std::string>({"25_percent", "50_percent", "75_percent"}));
     EXPECT_NEAR(segments().currentPercentage, 48.0f / 54.0f * 100.0f, 1e-4f);
     EXPECT_NEAR(BridgeSegmentManager::GetPercentageDoneForBridge("Park Bridge"), 48.0f / 54.0f * 100.0f, 1e-4f);
     EXPECT_FALSE(segments().isBridgeDone);
 
     segments().asphaltSize = 6.0f;  // the full length: the row index is back at 0
     Frame();
+    EXPECT_TRUE(Log::RecentContains("Construction:Park Bridge:Completed"));
+    Log::ClearRecent();
+    Frame();
+    EXPECT_FALSE(Log::RecentContains("Construction:Park Bridge:Completed")) << "reported once";
     EXPECT_TRUE(segments().isBridgeDone);
     EXPECT_EQ(segments().percentageTrackingTarget, 1000.0f);
     EXPECT_EQ(segments().currentPercentage, 100.0f);
     EXPECT_FALSE(Find("Bridge/WorkerArea")->activeSelf());
+}
+
+// "Construction:<bridge>:Started" when a bridge scene starts fresh: Park Bridge whenever it is
+// at 0 %, the other bridges on their first visit under 25 %.
+TEST_F(SegmentLayout, AFreshBridgeReportsTheStartOfItsConstruction) {
+    struct Case {
+        int bridge;
+        float savedPercentage;
+        bool firstTime;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1, 0.0f, true, true},    {1, 0.0f, false, true}, {1, 10.0f, true, false},
+        {2, 0.0f, true, true},    {2, 24.0f, true, true}, {2, 25.0f, true, false},
+        {2, 0.0f, false, false},  {3, 10.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        const char* bridgeName = kBridgeNames[c.bridge];
+        Keys::DeleteAll();
+        Keys::SaveFloat(Keys::BridgeKey(Keys::PROGRESS_PERCENTAGE, bridgeName), c.savedPercentage);
+        Keys::SaveBool(Keys::BridgeKey(Keys::FIRST_TIME_THIS_LEVEL, bridgeName), c.firstTime);
+        Log::ClearRecent();
+        StartBridge(c.bridge, 4, 6);
+        EXPECT_EQ(Log::RecentContains(std::string("Construction:") + bridgeName + ":Started"), c.reported)
+            << bridgeName << " at " << c.savedPercentage << " %, first time " << c.firstTime;
+    }
 }
 
 // An empty grid counts as done: a bridge without a concrete layer has its BLUE area done from
