@@ -13,6 +13,13 @@ std::string BridgeName() {
     return game ? game->bridgeName : std::string();
 }
 
+// Composes, logs and returns the name "Construction:" + bridge + ":" + what.
+std::string Construction(std::string_view what) {
+    std::string name = fmt::format("Construction:{}:{}", BridgeName(), what);
+    Log::Info(name);
+    return name;
+}
+
 }  // namespace
 
 void Analytics::LevelStart() {}
@@ -30,5 +37,19 @@ std::string Analytics::OnClickUI(std::string_view buttonName) {
     Log::Info(name);
     return name;
 }
+
+std::string Analytics::OnConstructionStarted() { return Construction("Started"); }
+
+void Analytics::OnFirstLevelStart() {}
+
+std::string Analytics::OnConstructionComplete25() { return Construction("25_percent"); }
+
+std::string Analytics::OnConstructionComplete50() { return Construction("50_percent"); }
+
+std::string Analytics::OnConstructionComplete75() { return Construction("75_percent"); }
+
+std::string Analytics::OnConstructionCompleted() { return Construction("Completed"); }
+
+void Analytics::OnLevelComplete() {}
 
 }  // namespace bw
