@@ -288,9 +288,9 @@ TEST_F(GameManagerState, TheDebugKeyAddsTwentyDiamondsOnlyWithCheats) {
     for (const bool cheats : {true, false}) {
         SCOPED_TRACE(cheats);
         sceneTemplate["objects"][0]["components"][0]["cheatsEnabled"] = cheats;
-        store.DeleteAll();
         LoadBridge(1);
         Frame();
+        game().diamonds = 0;
         Input::OnKey(Key::D, true);
         Frame();
         EXPECT_EQ(game().diamonds, cheats ? 20 : 0);
