@@ -291,6 +291,7 @@ TEST_F(GameManagerState, TheDebugKeyAddsTwentyDiamondsOnlyWithCheats) {
         LoadBridge(1);
         Frame();
         game().diamonds = 0;
+        canvas().UpdateDiamonds();
         Input::OnKey(Key::D, true);
         Frame();
         EXPECT_EQ(game().diamonds, cheats ? 20 : 0);
