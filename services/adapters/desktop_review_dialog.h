@@ -21,7 +21,7 @@ public:
     std::vector<GameObject*> stars;      // the five star pictures, left to right
     GameObject* sendButton = nullptr;
     glm::vec4 starOnColor{1.0f, 0.77f, 0.0f, 1.0f};
-    glm::vec4 starOffColor{0.8f, 0.81f, 0.84f, 1.0f};
+    glm::vec4 starOffColor{0.5f, 0.53f, 0.58f, 0.45f};
 
     // ---- kept ----
     int rating = 0;                      // stars chosen, 0 before the first press
