@@ -11,6 +11,9 @@
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
+#include "services/adapters/desktop_review_dialog.h"
+#include "services/adapters/event_log.h"
+#include "services/store_review_manager.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
 #include "world/bridge_asfalt_spray.h"
@@ -49,6 +52,11 @@ void RegisterGameComponents() {
     BridgeCanvasMain::RegisterActions();
     // Services.
     ComponentRegistry::Register<AdManager>("AdManager");
+    ComponentRegistry::Register<StoreReviewManager>("StoreReviewManager");
+    // The desktop's adapters: the event log and the review dialog.
+    ComponentRegistry::Register<EventLog>("EventLog");
+    ComponentRegistry::Register<DesktopReviewDialog>("DesktopReviewDialog");
+    DesktopReviewDialog::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");

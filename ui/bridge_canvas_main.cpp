@@ -157,6 +157,18 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("permanentDoubleCashIndicator", permanentDoubleCashIndicator);
     visitor.Field("debugButton", debugButton);
 
+    // Settings, the rating prompt, the debug panel.
+    visitor.Field("offIconMusic", offIconMusic);
+    visitor.Field("offIconSound", offIconSound);
+    visitor.Field("offIconVibration", offIconVibration);
+    visitor.Field("offIconAnalytics", offIconAnalytics);
+    visitor.Field("rateUsPanel", rateUsPanel);
+    visitor.Field("rateUsExitButton", rateUsExitButton);
+    visitor.Field("rateUsFeedbackLink", rateUsFeedbackLink);
+    visitor.Field("rateUsHideOnRejectionElements", rateUsHideOnRejectionElements);
+    visitor.Field("debugPanel", debugPanel);
+    visitor.Field("debugHidableUI", debugHidableUI);
+
     // Templates and helpers.
     visitor.Field("cashEarnTemplate", cashEarnTemplate);
     visitor.Field("cashEarnParticle", cashEarnParticle);
@@ -217,7 +229,7 @@ void BridgeCanvasMain::Update() {
     if (Widgets::IsShown(breakTimePanel)) {
         CheckLunchBreakTap();
     }
-    UpdateSettingsIcons();
+    CheckSettings();
     RunRatingTimer();
     UpdatePlayerLevel();
     CheckEvents();
@@ -308,6 +320,10 @@ void BridgeCanvasMain::PlayDialogOpenSound() {
     if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayDialogOpenSound();
 }
 
+void BridgeCanvasMain::PlayBasicClickSound() {
+    if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayButtonBasicClickSound();
+}
+
 void BridgeCanvasMain::PlayUpgradePlacedSound() {
     if (BridgeAudioManager* audio = BridgeAudioManager::instance) audio->PlayUpgradePlacedSound();
 }
@@ -316,16 +332,14 @@ void BridgeCanvasMain::PlayUpgradePlacedSound() {
 
 void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
 
-void BridgeCanvasMain::SetUpRatingTimer() {}        // rating prompt: its timer starts
-
-void BridgeCanvasMain::RunRatingTimer() {}          // rating prompt: its timer runs
-
-void BridgeCanvasMain::UpdateSettingsIcons() {}     // settings: the on/off icons follow the settings
-
 void BridgeCanvasMain::CheckEvents() {}             // event buttons: offers and indicators shown / hidden
 
-void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {  // popups: the team-done screen
-    (void)color;
+// Popups: the team-done screen. The finished bridge (YELLOW) ends with the ending instead, and
+// shows the rating prompt when it has never been shown.
+void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {
+    if (color == WorkerColor::YELLOW && !rateUsSeenFirstTime) {
+        DisplayRateUsPanel();
+    }
 }
 
 void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti

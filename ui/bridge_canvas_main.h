@@ -15,8 +15,9 @@
 // The definition is split by concern: bridge_canvas_main.cpp (fields, life cycle, the calls of
 // the game state), canvas_hud.cpp (top bar, location picker, completion tracker, alerts,
 // floating amounts, decoration hooks), canvas_upgrades.cpp (the upgrade panel and its tabs),
-// canvas_actions.cpp (the operations scene controls bind by name). The upgrades themselves are
-// one table (ui/upgrade_table.h); the texts and pulses are plain rules (ui/hud_format.h).
+// canvas_settings.cpp (settings, the rating prompt, the maker's links), canvas_debug_panel.cpp
+// (the debug panel and the bridge changes), canvas_actions.cpp (the operations scene controls
+// bind by name). The upgrades themselves are one table (ui/upgrade_table.h); the texts and pulses are plain rules (ui/hud_format.h).
 
 #include <array>
 #include <string>
@@ -137,6 +138,22 @@ public:
     GameObject* permanentDoubleCashIndicator = nullptr;
     GameObject* debugButton = nullptr;
 
+    // Settings: the marks shown over a switch that is off (canvas_settings.cpp).
+    GameObject* offIconMusic = nullptr;
+    GameObject* offIconSound = nullptr;
+    GameObject* offIconVibration = nullptr;
+    GameObject* offIconAnalytics = nullptr;
+    // The rating prompt: its panel, the controls of its feedback view, and the objects of its
+    // question view (hidden once the player declines).
+    GameObject* rateUsPanel = nullptr;
+    GameObject* rateUsExitButton = nullptr;
+    GameObject* rateUsFeedbackLink = nullptr;
+    std::vector<GameObject*> rateUsHideOnRejectionElements;
+    // The debug panel (canvas_debug_panel.cpp), what its switch hides, and the label of the
+    // time scale (the scene object named "DebugTextSpeed").
+    GameObject* debugPanel = nullptr;
+    std::vector<GameObject*> debugHidableUI;
+
     // Templates and helpers.
     GameObject* cashEarnTemplate = nullptr;       // the floating amount text
     GameObject* cashEarnParticle = nullptr;       // the coin burst shown with it
@@ -182,8 +199,17 @@ public:
     bool financeManagerIconOwned = false;
     bool constructionManagerIconOwned = false;
     int upgradePanelRefreshCount = 0;          // RefreshUpgradePanels calls that refreshed a tab
+    bool rateUsSeenFirstTime = false;          // saved "RATE_US_SEEN_FIRST_TIME"
+    bool rateUsComplete = false;               // saved "RATE_US_COMPLETE"
+    float rateUsTimer = 0.0f;                  // seconds of play until the prompt shows again
+    bool debugHideUI = false;
+    int cheatButtonCounter = 0;
+    float lastCheatButtonClickTime = 0.0f;     // game time of the last press of the cheat control
     // What each upgrade button shows, by UpgradeTable row (kept also without wired objects).
     std::array<UpgradeButtonState, UpgradeTable::kCount> upgradeButtonStates{};
+
+    // Seconds of play between two showings of the rating prompt.
+    static constexpr float kRateUsInterval = 240.0f;
 
     // The canvas of the running bridge scene, or null.
     static inline BridgeCanvasMain* instance = nullptr;
@@ -275,10 +301,58 @@ public:
     // the upgrade buttons then follow the tutorial's holds.
     static bool IsTutorialMode();
 
+    // ---- settings, the rating prompt and the links (canvas_settings.cpp) ----
+
+    // The settings button: shows the panel with its dialog-open sound.
+    void OnSettingsButtonClick();
+    // The switches: toggle the game manager's setting, save it as 1 or 0 and flush at once.
+    void OnSettingsMusicButtonClick();
+    void OnSettingsSoundsButtonClick();
+    void OnSettingsVibrationButtonClick();
+    void OnSettingsAnalyticsButtonClick();
+    // While the settings panel shows, each off mark shows exactly when its setting is off.
+    void CheckSettings();
+    // Opens the rating prompt in its question view and starts its 240 seconds again.
+    void DisplayRateUsPanel();
+    // The decline control: the feedback view with its exit button.
+    void OnClickRateUsRejectionPanel();
+    // The agree control: the prompt is done for good; the store's review flow starts.
+    void OnClickRateUsBrowserLink();
+    // Open the maker's feedback mail, terms of use and privacy policy (maker_links.json).
+    void OnClickFeedbackLink();
+    void OnClickTermsOfUse();
+    void OnClickPrivacyPolicy();
+
+    // ---- debug controls and bridge changes (canvas_debug_panel.cpp) ----
+
+    // The cheat control: three presses, each within a second of the previous, open the debug
+    // panel; nothing without cheats.
+    void ProcessCheatMenu();
+    void DebugOnGetMoneyButtonPressed(int hours);
+    void DebugOnGetDiamondsPressed();
+    void DebugOnLevelUpButtonPressed();
+    // Offer the event and hide the debug panel.
+    void DebugEventSpeedButtonPressed();
+    void DebugEventPowerButtonPressed();
+    void DebugEventDoubleCashButtonPressed();
+    void DebugEventFlyingFoodButtonPressed();
+    // Finishes the row under the asphalt; hides the debug panel.
+    void DebugEventMakeRowButtonPressed();
+    // The time scale down (never below 1) or up by 2; "DebugTextSpeed" reads "Speed: x" + it.
+    void DebugSpeedButtonPressedLeft();
+    void DebugSpeedButtonPressedRight();
+    // Hides or shows again every object of debugHidableUI; hides the debug panel.
+    void DebugToggleUI();
+    // Loads the scene with that index.
+    void VisitLevel(int sceneIndex);
+    // Loads the game manager's next bridge.
+    void NextLevel();
+
     // Registers the operations above that the scene's controls bind by name
     // ("BridgeCanvasMain.TurnCoorespondingTab" with 0..3, "BridgeCanvasMain.OnUpgradeGainButtonPressed",
     // ...); once, before any scene loads (canvas_actions.cpp).
     static void RegisterActions();
+    static void RegisterSettingsAndDebugActions();
 
     // ---- lifecycle ----
     const char* TypeName() const override { return "BridgeCanvasMain"; }
@@ -305,6 +379,14 @@ private:
     int UnlockedDecorationCount() const;
     bool AnyUnlockedDecorationNotBought() const;
 
+    // canvas_settings.cpp
+    void SetUpRatingTimer();
+    void RunRatingTimer();
+    void ToggleSetting(bool& setting, const char* key);
+    void OpenMakerLink(const char* which);
+    // canvas_debug_panel.cpp
+    void ShowSpeedLabel();
+
     // canvas_upgrades.cpp
     void RefreshTab(int tab);
     void RunTutorialWorkerStep(TutorialWorkerStep step);
@@ -314,13 +396,11 @@ private:
     void PlayUpgradePurchasedSound();
     void PlayDialogCloseSound();
     void PlayDialogOpenSound();
+    void PlayBasicClickSound();
     void PlayUpgradePlacedSound();
 
     // Hooks that later issues fill (each one line: what fills it).
     void CheckDailyReward();            // the daily-reward popup checks its time (popups)
-    void SetUpRatingTimer();            // the rating prompt's timer starts (settings, rating)
-    void RunRatingTimer();              // the rating prompt's timer runs (settings, rating)
-    void UpdateSettingsIcons();         // the settings panel's on/off icons (settings)
     void CheckEvents();                 // the event buttons' visibility (event buttons)
     void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
     void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)

@@ -107,7 +107,7 @@ void BridgeAudioManager::PlayAsphaltSound() {
 }
 
 void BridgeAudioManager::PlayConstructionSound(AudioSource* source, AudioClip* clip, float& lastStart) const {
-    // Silent runs draw no pitch: the random source stays the game's, as with the particles.
+    // Silent runs do nothing at all.
     if (!source || !AudioDevice::Current()) {
         return;
     }
@@ -116,6 +116,8 @@ void BridgeAudioManager::PlayConstructionSound(AudioSource* source, AudioClip* c
     }
     lastStart = Time::time;
     source->clip = clip;
+    // The pitch only serves the ear: it draws from the effects' stream, not the game's.
+    const Random::EffectDraws effectDraws;
     source->pitch = Random::Range(kMinimumPitch, kMaximumPitch);
     source->Play();
 }

@@ -72,7 +72,8 @@ TEST_F(UiSpritesTest, EveryNamedSpriteExistsInsideItsPageAndHasInk) {
     const char* const names[] = {"white", "panel", "panel_shadow", "button", "pill", "circle", "ring", "bar_back", "bar_fill",
                                  "coin", "diamond", "icon_beam", "icon_bucket", "icon_roller", "lock", "star", "gear",
                                  "close", "check", "arrow_up", "medal_gold", "medal_basic", "hand", "tap_marker",
-                                 "sandwich", "pin", "tree", "level_badge", "plus"};
+                                 "sandwich", "pin", "tree", "level_badge", "plus", "music", "speaker", "vibration",
+                                 "chart", "mail", "document", "off_slash"};
     const SpriteLibrary& library = SpriteLibrary::Get();
     EXPECT_EQ(library.Names().size(), std::size(names));
     EXPECT_EQ(library.Find("no_such_sprite"), nullptr);
