@@ -104,11 +104,17 @@ private:
 };
 
 // x holds loop + fade frames; the result is `loop` frames that repeat without a seam: it starts
-// at x[fade] and its last `fade` frames blend x's tail into x's first frames.
+// at x[fade] and its last `fade` frames blend x's tail into x's first frames. Its first 4 ms
+// rise from silence, so a loop that starts over mid-sound does not click (a dip that short
+// goes unheard where it wraps).
 std::vector<float> MakeLoop(const std::vector<float>& x, size_t loop, size_t fade) {
     std::vector<float> y(loop);
     for (size_t i = 0; i < loop - fade; ++i) {
         y[i] = x[fade + i];
+    }
+    const size_t rise = std::min<size_t>(176, loop - fade);
+    for (size_t i = 0; i < rise; ++i) {
+        y[i] *= static_cast<float>(i) / static_cast<float>(rise);
     }
     for (size_t j = 0; j < fade; ++j) {
         const double w = std::sin(0.5 * kPi * static_cast<double>(j) / static_cast<double>(fade));

@@ -17,6 +17,9 @@ namespace {
 constexpr const char* kRolloffNames[] = {"logarithmic", "linear", "custom"};
 // OpenAL takes no pitch of 0 or below.
 constexpr float kMinimumPitch = 0.01f;
+// OpenAL Soft eases a gain change over one mixing period (about 23 ms); a restarted sound's old
+// voice stops once that has passed, three updates later.
+constexpr int kFadeSyncs = 3;
 
 // Never destroyed: sources owned by static scene state may still leave it at exit.
 std::vector<AudioSource*>& Sources() {
@@ -147,7 +150,20 @@ void AudioSource::Sync(const ListenerPose& listener) {
         pendingStop = false;
     }
 
+    if (fadingSyncs > 0 && --fadingSyncs == 0 && fadingVoice.id != 0) {
+        alSourceStop(fadingVoice.id);
+    }
     const unsigned buffer = clip ? clip->Buffer() : 0;
+    if (pendingPlay && buffer != 0 && mainVoice.buffer == buffer && VoicePlaying(mainVoice.id)) {
+        // Starting over: the old sound fades on its own voice while a fresh one starts.
+        if (fadingVoice.id != 0) {
+            alSourceStop(fadingVoice.id);
+        }
+        std::swap(mainVoice, fadingVoice);
+        alSourcef(fadingVoice.id, AL_GAIN, 0.0f);
+        fadingVoice.gain = 0.0f;
+        fadingSyncs = kFadeSyncs;
+    }
     if (pendingPlay && mainVoice.id == 0) {
         mainVoice.id = MakeVoice();
     }
@@ -234,8 +250,10 @@ AudioSource::Voice& AudioSource::FreeOneShotVoice() {
 }
 
 void AudioSource::StopVoices() {
-    if (mainVoice.id != 0) {
-        alSourceStop(mainVoice.id);
+    for (const Voice* voice : {&mainVoice, &fadingVoice}) {
+        if (voice->id != 0) {
+            alSourceStop(voice->id);
+        }
     }
     for (const Voice& voice : oneShotVoices) {
         if (voice.id != 0) {
@@ -246,10 +264,12 @@ void AudioSource::StopVoices() {
 
 void AudioSource::ReleaseVoices() {
     if (DeviceOpen()) {
-        if (mainVoice.id != 0) {
-            ALuint id = mainVoice.id;
-            alSourceStop(id);
-            alDeleteSources(1, &id);
+        for (const Voice* voice : {&mainVoice, &fadingVoice}) {
+            if (voice->id != 0) {
+                ALuint id = voice->id;
+                alSourceStop(id);
+                alDeleteSources(1, &id);
+            }
         }
         for (const Voice& voice : oneShotVoices) {
             if (voice.id != 0) {
@@ -260,6 +280,8 @@ void AudioSource::ReleaseVoices() {
         }
     }
     mainVoice = Voice{};
+    fadingVoice = Voice{};
+    fadingSyncs = 0;
     oneShotVoices.clear();
     pendingOneShots.clear();
     nextStolenVoice = 0;

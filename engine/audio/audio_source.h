@@ -51,7 +51,8 @@ public:
 
     // ---- called by other components ----
 
-    // Plays clip from its start (a playing source starts over).
+    // Plays clip from its start. A playing source starts over, its old sound faded out over a
+    // mixing period rather than cut (a cut clicks).
     void Play();
     void Stop();
     // Plays a clip once over whatever this source plays, with its pitch, position and mute,
@@ -107,6 +108,8 @@ private:
     void StopVoices();
 
     Voice mainVoice;
+    Voice fadingVoice;     // the main voice's sound before a restart, fading to silence
+    int fadingSyncs = 0;   // updates left until the fading voice stops
     std::vector<Voice> oneShotVoices;
     std::vector<OneShot> pendingOneShots;
     int nextStolenVoice = 0;

@@ -3,6 +3,7 @@
 // too), on the side where the source stands and as loud as its roll-off curve says.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -36,6 +37,7 @@ protected:
         WriteTone(sounds.Path() / "b1000.wav", 1000.0, 3.0);
         WriteTone(sounds.Path() / "blip660.wav", 660.0, 0.15);
         WriteTone(sounds.Path() / "blip880.wav", 880.0, 0.15);
+        WriteTone(sounds.Path() / "low100.wav", 100.0, 3.0);
     }
 
     void TearDown() override {
@@ -106,6 +108,29 @@ TEST_F(AudioSources, AClipPlaysOnceUnlessTheSourceLoops) {
     EXPECT_GT(ToneLevel(heard, 660.0, start + 0.02, start + 0.12), 0.1);
     EXPECT_LT(ToneLevel(heard, 660.0, start + 0.25, 0.7), 0.002);
     EXPECT_GT(ToneLevel(heard, 880.0, start + 0.25, 0.7), 0.1);
+}
+
+TEST_F(AudioSources, StartingOverFadesTheOldSoundInsteadOfCuttingIt) {
+    WaveCapture capture(sounds.Path());
+    ASSERT_TRUE(capture.IsOpen());
+    AudioSource* source = MakeSource("low100", true);
+    source->Play();
+    PlayUntil(capture, 0.3);
+    for (int restart = 0; restart < 5; ++restart) {
+        source->Play();
+        PlayUntil(capture, capture.Now() + 0.1);
+    }
+    const PcmSound heard = capture.Finish();
+
+    // A 100 Hz tone moves by at most 1.5 % of its height from one sample to the next; a cut
+    // mid-wave would jump by up to all of it.
+    const double height = ToneLevel(heard, 100.0, 0.1, 0.25, 0);
+    ASSERT_GT(height, 0.1);
+    float largestStep = 0.0f;
+    for (size_t frame = 1; frame < heard.Frames(); ++frame) {
+        largestStep = std::max(largestStep, std::abs(heard.At(frame, 0) - heard.At(frame - 1, 0)));
+    }
+    EXPECT_LT(largestStep, 0.05 * height);
 }
 
 TEST_F(AudioSources, MutingSilencesTheSourceAndItsOneShotsFromTheFrameItIsSetIn) {
