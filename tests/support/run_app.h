@@ -13,8 +13,10 @@ struct AppRun {
     std::string output;
 };
 
-inline AppRun RunApp(const std::string& arguments) {
-    const std::string command = std::string(BW_APP_BINARY) + " " + arguments + " 2>&1";
+// With a time limit, a run that does not end in time is stopped (status 124, as timeout(1) says).
+inline AppRun RunApp(const std::string& arguments, int timeLimitSeconds = 0) {
+    const std::string limit = timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : "";
+    const std::string command = limit + std::string(BW_APP_BINARY) + " " + arguments + " 2>&1";
     AppRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
