@@ -53,33 +53,33 @@ int main(int argc, char** argv) {
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")
-        ->check(bw::OptionCheck::WholeNumber(bw::kFramesRange));
+        ->transform(bw::OptionCheck::WholeNumber(bw::kFramesRange));
     app.add_option("--seconds", seconds, "Stop after this many seconds of game time")
-        ->check(bw::OptionCheck::Number(bw::kGameSecondsRange));
-    app.add_option("--speed", speed, "Time scale of the game clock")->check(bw::OptionCheck::Number(bw::kSpeedRange));
+        ->transform(bw::OptionCheck::Number(bw::kGameSecondsRange));
+    app.add_option("--speed", speed, "Time scale of the game clock")->transform(bw::OptionCheck::Number(bw::kSpeedRange));
     app.add_option("--seed", seed, "Seed of the random source (default: from the clock)")
-        ->check(bw::OptionCheck::WholeNumber(bw::kSeedRange));
+        ->transform(bw::OptionCheck::WholeNumber(bw::kSeedRange));
     app.add_option("--data-dir", dataDir, "Where the preference store and the log live");
     CLI::Option* sceneOption =
         app.add_option("--scene", scene, "Scene index to start with (default 1, the first bridge; 0 is the engine's test site)")
-            ->check(bw::OptionCheck::WholeNumber(bw::kSceneRange));
+            ->transform(bw::OptionCheck::WholeNumber(bw::kSceneRange));
     app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
         ->excludes("--headless");
     CLI::Option* screenshotAtOption = app.add_option("--at", screenshotAt, "Game time of the screenshot, in seconds")
-                                         ->check(bw::OptionCheck::Number(bw::kGameSecondsRange));
-    app.add_option("--width", width, "Window width in pixels")->check(bw::OptionCheck::WholeNumber(bw::kWindowSideRange));
-    app.add_option("--height", height, "Window height in pixels")->check(bw::OptionCheck::WholeNumber(bw::kWindowSideRange));
+                                         ->transform(bw::OptionCheck::Number(bw::kGameSecondsRange));
+    app.add_option("--width", width, "Window width in pixels")->transform(bw::OptionCheck::WholeNumber(bw::kWindowSideRange));
+    app.add_option("--height", height, "Window height in pixels")->transform(bw::OptionCheck::WholeNumber(bw::kWindowSideRange));
     app.add_flag("--autoplay", autoplay,
                  "A scripted player buys the cheapest affordable upgrade and taps lunch breaks away until "
                  "the bridge is done");
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
-        ->check(bw::OptionCheck::WholeNumber(bw::kBridgesRange));
+        ->transform(bw::OptionCheck::WholeNumber(bw::kBridgesRange));
     app.add_option("--until-built", untilBuilt,
                    "Stop once the running bridge is this many percent built (with --screenshot: the picture "
                    "is taken then; --at still caps the game time)")
-        ->check(bw::OptionCheck::Number(bw::kBuiltPercentRange));
+        ->transform(bw::OptionCheck::Number(bw::kBuiltPercentRange));
     if (const std::optional<int> exitCode = bw::ParseOptions(app, argc, argv)) {
         return *exitCode;
     }

@@ -24,7 +24,9 @@ std::string_view WithoutPlus(std::string_view text) {
     return text;
 }
 
-std::string CheckNumber(const std::string& text, const OptionRange& range) {
+// Each check leaves the accepted text in its plain decimal form: CLI11 reads integers in the C
+// way, so "010" would become 8 and "08" an error, while the person meant 10 and 8.
+std::string CheckNumber(std::string& text, const OptionRange& range) {
     const std::string_view digits = WithoutPlus(text);
     double value = 0.0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -40,10 +42,11 @@ std::string CheckNumber(const std::string& text, const OptionRange& range) {
     if (value < range.low || value > range.high) {
         return fmt::format("{} is out of range; {}", text, Expected(range));
     }
+    text = fmt::format("{}", value);
     return {};
 }
 
-std::string CheckWholeNumber(const std::string& text, const OptionRange& range) {
+std::string CheckWholeNumber(std::string& text, const OptionRange& range) {
     const std::string_view digits = WithoutPlus(text);
     int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -55,6 +58,7 @@ std::string CheckWholeNumber(const std::string& text, const OptionRange& range) 
     if (error == std::errc::result_out_of_range || asDouble < range.low || asDouble > range.high) {
         return fmt::format("{} is out of range; {}", text, Expected(range));
     }
+    text = fmt::format("{}", value);
     return {};
 }
 

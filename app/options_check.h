@@ -4,7 +4,7 @@
 // a clock that never moves are refused before the game starts instead of hanging it or being
 // taken for something else:
 //
-//     app.add_option("--speed", speed, "...")->check(bw::OptionCheck::Number(bw::kSpeedRange));
+//     app.add_option("--speed", speed, "...")->transform(bw::OptionCheck::Number(bw::kSpeedRange));
 //     if (const std::optional<int> exitCode = bw::ParseOptions(app, argc, argv)) return *exitCode;
 //
 // The ranges are the README's.
@@ -34,6 +34,8 @@ inline constexpr OptionRange kSeedRange{0.0, 4294967295.0, "a seed"};
 inline constexpr OptionRange kSceneRange{0.0, 1000.0, "a scene index"};
 inline constexpr OptionRange kBridgesRange{1.0, 100.0, "a number of bridges"};
 
+// Both leave an accepted text in plain decimal form for CLI11's own conversion, so they are
+// added with transform (check would hand them a copy).
 class OptionCheck {
 public:
     // A finite decimal number (an exponent allowed) within the range.

@@ -92,6 +92,8 @@ TEST_F(Options, TheEndsOfEachRangeRun) {
         {"--speed 1000 --frames 3", "ran 3 frames, 50.00 s of game time"},
         {"--speed +2 --frames 30", "ran 30 frames, 1.00 s of game time"},
         {"--seconds 1e1", "ran 600 frames, 10.00 s of game time"},
+        {"--frames 010", "ran 10 frames"},  // decimal, not C's octal
+        {"--frames 08", "ran 8 frames"},
         {"--seed 0 --frames 1", "ran 1 frames"},
         {"--seed 4294967295 --frames 1", "ran 1 frames"},
         {"--until-built 0", "stopped at 0.0 % built"},
