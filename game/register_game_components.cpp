@@ -17,6 +17,8 @@
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
 #include "world/bridge_asfalt_spray.h"
+#include "world/bridge_decoration_button.h"
+#include "world/bridge_decoration_manager.h"
 #include "world/bridge_traffic.h"
 #include "world/bridge_tutorial_manager.h"
 #include "world/bridge_vehicle.h"
@@ -58,6 +60,8 @@ void RegisterGameComponents() {
     DesktopReviewDialog::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
+    ComponentRegistry::Register<BridgeDecorationManager>("BridgeDecorationManager");
+    ComponentRegistry::Register<BridgeDecorationButton>("BridgeDecorationButton");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");
     ComponentRegistry::Register<BridgeTraffic>("BridgeTraffic");
     ComponentRegistry::Register<BridgeVehicle>("BridgeVehicle");

@@ -196,7 +196,7 @@ void BridgeCanvasMain::Awake() {
 
 void BridgeCanvasMain::Start() {
     isLocationPickerClosed = false;
-    // The decoration list is filled here once decorations exist (an empty list until then).
+    BuildDecorationList();
     CheckDailyReward();
     ReadShownOnceFlags();
     SetUpRatingTimer();
@@ -321,7 +321,7 @@ void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {
 
 void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti
 
-void BridgeCanvasMain::PlayUpgradePurchasedSound() {}  // audio: the upgrade-purchased sound
+void BridgeCanvasMain::PlayUpgradePurchasedSound() {}  // audio: the upgrade-purchased sound (empty until the audio manager lands)
 
 void BridgeCanvasMain::PlayDialogCloseSound() {}    // audio: the dialog-close sound
 
@@ -329,7 +329,7 @@ void BridgeCanvasMain::PlayDialogOpenSound() {}     // audio: the dialog-open so
 
 void BridgeCanvasMain::PlayBasicClickSound() {}     // audio: the basic click sound
 
-void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound
+void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound (empty until the audio manager lands)
 
 std::string BridgeCanvasMain::LocalizedLevelWord() {  // localization: text 108 of the language
     return "Level";

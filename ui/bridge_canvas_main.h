@@ -239,6 +239,10 @@ public:
     void StartUpgradeCounter(int decorationIndex, float delay);
     // The decoration's reveal at the end of StartUpgradeCounter.
     void RevealDecoration(int decorationIndex);
+    // Fills the decoration panel's list: one copy of the entry template per decoration.
+    void BuildDecorationList();
+    // The upgrade-purchased sound (every purchase, decorations included).
+    void PlayUpgradePurchasedSound();
     // Grows the object's scale from start to end over a second, after delay seconds.
     void AnimateButton(GameObject* object, const glm::vec3& start, const glm::vec3& end, float delay);
     // Opens the level-up popup with the reward and credits it once more.
@@ -375,7 +379,7 @@ private:
     void ShowFloatingAmount(const BigNumber& amount, const glm::vec3& textPosition, const glm::vec3& particlePosition);
     void Pulse(GameObject* object, float scale) const;
     void ShowMedal(bool gold);
-    // Decorations arrive with the decorations subsystem; until then there are none.
+    // The decorations the asphalt has unlocked; whether one of them is not bought yet.
     int UnlockedDecorationCount() const;
     bool AnyUnlockedDecorationNotBought() const;
 
@@ -398,7 +402,6 @@ private:
     void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
     void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)
     void StartConfetti();               // the finished bridge's confetti routine (popups)
-    void PlayUpgradePurchasedSound();   // the upgrade-purchased sound (audio)
     void PlayDialogCloseSound();        // the dialog-close sound (audio)
     void PlayDialogOpenSound();         // the dialog-open sound (audio)
     void PlayBasicClickSound();         // the basic click sound (audio)
