@@ -634,10 +634,11 @@ json DecorationObjects(const Layout& layout, const std::string& name) {
 
 // Where a fenced decoration stands: its plot, with the fence shown until it is there.
 json DecorationPlot(const Layout& layout, const std::string& name) {
-    const double side = layout.HalfDeck() + 0.8;
-    if (name == "Kiosk") return Vec(9.5, kBankTop, -side - 1.2);
-    if (name == "Fountain") return Vec(12.2, kBankTop, side + 1.3);
-    return Vec(layout.EndX() - 8.0, kBankTop, -side - 1.2);  // the statue, on the far bank
+    // Close to the road, so the plots stay on a portrait screen beside the deck.
+    const double side = layout.HalfDeck() + 1.5;
+    if (name == "Kiosk") return Vec(9.5, kBankTop, -side);
+    if (name == "Fountain") return Vec(12.2, kBankTop, side);
+    return Vec(layout.EndX() - 8.0, kBankTop, -side);  // the statue, on the far bank
 }
 
 json Decorations(const Layout& layout, const json& description) {

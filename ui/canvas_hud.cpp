@@ -457,6 +457,10 @@ void BridgeCanvasMain::ShowFloatingAmount(const BigNumber& amount, const glm::ve
     ++floatingAmountCount;
     if (cashEarnTemplate) {
         GameObject* text = Instantiate(*cashEarnTemplate, gameObject());
+        // Drawn right over the scene's particles and under every bar, button and panel.
+        if (particleEffectLayer && particleEffectLayer->Parent() == gameObject()) {
+            text->SetSiblingIndex(particleEffectLayer->SiblingIndex() + 1);
+        }
         Widgets::PlaceAtWorldPoint(text, textPosition);
         text->SetActive(true);
         Widgets::SetLabelInChildren(text, fmt::format("+{}", amount.GetString()));
