@@ -1,16 +1,18 @@
 // bridgewright: the game. Windowed by default; --headless runs with no window, GL or audio;
 // --screenshot renders offscreen with no display and writes a PNG.
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/exit_status.h"
+#include "app/save_transfer.h"
 #include "construction/bridge_segment_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/data_directory.h"
 #include "engine/platform/platform_services.h"
 #include "engine/runtime/engine.h"
 #include "game/auto_player.h"
@@ -19,13 +21,29 @@
 
 namespace {
 
-bw::Engine* runningEngine = nullptr;
+// --export-save FILE / --import-save FILE: moving a game; the game itself does not start.
+struct SaveTransfer {
+    std::string exportFile;
+    std::string importFile;
 
-void OnSignal(int) {
-    if (runningEngine) {
-        runningEngine->RequestQuit();
+    void AddOptions(CLI::App& app) {
+        CLI::Option* exporting =
+            app.add_option("--export-save", exportFile,
+                           "Write the saved game of the data directory to FILE (a checked file for --import-save) "
+                           "and exit");
+        app.add_option("--import-save", importFile,
+                       "Replace the saved game of the data directory with FILE (made by --export-save; the "
+                       "replaced game is kept as a backup) and exit")
+            ->excludes(exporting);
     }
-}
+
+    bool Requested() const { return !exportFile.empty() || !importFile.empty(); }
+
+    int Run(const std::string& dataDir) const {
+        const std::filesystem::path directory = dataDir.empty() ? bw::DefaultDataDirectory() : std::filesystem::path(dataDir);
+        return exportFile.empty() ? bw::ImportSave(directory, importFile) : bw::ExportSave(directory, exportFile);
+    }
+};
 
 }  // namespace
 
@@ -74,7 +92,12 @@ int main(int argc, char** argv) {
                    "Stop once the running bridge is this many percent built (with --screenshot: the picture "
                    "is taken then; --at still caps the game time)")
         ->check(CLI::Range(0.0f, 100.0f));
+    SaveTransfer transfer;
+    transfer.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
+    if (transfer.Requested()) {
+        return transfer.Run(dataDir);
+    }
     // Until the start scene exists, the game opens on the first bridge.
     if (sceneOption->count() == 0) scene = 1;
 
@@ -89,17 +112,23 @@ int main(int argc, char** argv) {
     options.sceneList = sceneList;
     options.startScene = scene;
     options.renderEveryFrame = false;
+    options.quitOnSignals = true;
 
     bw::RegisterGameComponents();
     bw::Engine engine(options);
     std::string error;
     if (!engine.Init(&error)) {
         bw::Log::Errorf("cannot start: {}", error);
+        if (engine.LastStartFailure() == bw::StartFailure::DataDirectoryInUse) {
+            std::fprintf(stderr, "bridgewright: another instance is running on this data directory; quit it first "
+                                 "or choose another with --data-dir\n");
+            return bw::kExitDataDirectoryInUse;
+        }
         if (options.mode == bw::EngineMode::Windowed) {
             std::fprintf(stderr, "bridgewright: no window could be opened (is there a display?); "
                                  "try --headless or --screenshot FILE\n");
         }
-        return 1;
+        return bw::kExitFailed;
     }
     // Remote tuning values ("interad", "concoin", "constr") come from this file until a real
     // remote-configuration service replaces the adapter.
@@ -113,9 +142,6 @@ int main(int argc, char** argv) {
         player = playerObject->AddComponent<bw::AutoPlayer>();
         player->bridgesToBuild = autoplayBridges;
     }
-    runningEngine = &engine;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
 
     bw::RunLimits limits;
     limits.maxFrames = frames;
@@ -150,12 +176,14 @@ int main(int argc, char** argv) {
         bw::Log::Info("autoplay: stopped before the bridge was done");
     }
 
-    int status = 0;
+    int status = bw::kExitOk;
     if (!screenshot.empty() && !engine.SaveScreenshot(screenshot, &error)) {
         bw::Log::Errorf("screenshot failed: {}", error);
-        status = 1;
+        status = bw::kExitFailed;
     }
     engine.Shutdown();
-    runningEngine = nullptr;
+    if (status == bw::kExitOk && !engine.ProgressSaved()) {
+        status = bw::kExitProgressNotSaved;
+    }
     return status;
 }
