@@ -32,52 +32,60 @@ constexpr float kModeGlyph = 2.0f;
 constexpr float kModeRawPremultiplied = 3.0f;
 constexpr float kModeRawStraight = 4.0f;
 
+// aSource says where a pixel's texel comes from. Pages: (layer, 1) for sprites and glyphs,
+// (0, 0) for plain colour. Raw pictures: (1 straight alpha | 0 premultiplied, 1), (0, 0) for
+// plain colour.
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aMode;
+layout(location = 3) in vec2 aSource;
 
 uniform vec2 uScreenSize;
 
 out vec2 vUv;
 out vec4 vColor;
-flat out int vMode;
+flat out vec2 vSource;
 
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vMode = int(aMode + 0.5);
+    vSource = aSource;
     gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Writes premultiplied colour; the blend is (one, one minus source alpha).
-constexpr const char* kFragmentShader = R"(
+// Both write premultiplied colour; the blend is (one, one minus source alpha). Each pixel takes
+// exactly one texture sample, which plain colour weighs at nothing.
+constexpr const char* kPagesFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
-flat in int vMode;
+flat in vec2 vSource;
 
-uniform sampler2D uSprites;
-uniform sampler2D uGlyphs;
-uniform sampler2D uRaw;
+uniform mediump sampler2DArray uPages;
 
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-    vec4 color = vColor;
-    if (vMode == 1) {
-        color *= texture(uSprites, vUv);
-    } else if (vMode == 2) {
-        color.a *= texture(uGlyphs, vUv).r;
-    } else if (vMode == 3) {
-        vec4 texel = texture(uRaw, vUv);
-        fragColor = vec4(texel.rgb * color.rgb * color.a, texel.a * color.a);
-        return;
-    } else if (vMode == 4) {
-        color *= texture(uRaw, vUv);
-    }
+    vec4 color = vColor * mix(vec4(1.0), texture(uPages, vec3(vUv, vSource.x)), vSource.y);
     fragColor = vec4(color.rgb * color.a, color.a);
+}
+)";
+
+constexpr const char* kRawFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in vec2 vSource;
+
+uniform mediump sampler2D uRaw;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    vec4 texel = mix(vec4(1.0), texture(uRaw, vUv), vSource.y);
+    // A picture of straight alpha is premultiplied here; a premultiplied one already is.
+    vec3 rgb = texel.rgb * mix(1.0, texel.a, vSource.x);
+    fragColor = vec4(rgb * vColor.rgb * vColor.a, texel.a * vColor.a);
 }
 )";
 
@@ -116,26 +124,26 @@ private:
         glm::vec2 uv;
     };
 
-    // Picks the batch for the next triangles, starting a new one when a texture or the clip differs.
-    void UseBatch(int spritePage, int glyphPage, unsigned int rawTexture) {
+    // Picks the batch for the next triangles, starting a new one when the clip changes or the
+    // texture they need is not the batch's: pages and a raw picture never share one, plain
+    // colour goes with either. page is the sprite or glyph page of what follows, -1 for none.
+    void UseBatch(int page, unsigned int rawTexture) {
+        currentPage = page;
+        const bool usesPages = page >= 0;
         const bool clipped = clip >= 0;
         const glm::ivec4 clipRect = clipped ? ClipRect() : glm::ivec4(0);
         if (!list.batches.empty()) {
             UiBatch& last = list.batches.back();
-            const bool fits = (spritePage < 0 || last.spritePage < 0 || last.spritePage == spritePage) &&
-                              (glyphPage < 0 || last.glyphPage < 0 || last.glyphPage == glyphPage) &&
-                              (rawTexture == 0 || last.rawTexture == 0 || last.rawTexture == rawTexture) &&
-                              last.clipped == clipped && (!clipped || last.clip == clipRect);
-            if (fits) {
-                if (spritePage >= 0) last.spritePage = spritePage;
-                if (glyphPage >= 0) last.glyphPage = glyphPage;
+            const bool texturesFit = rawTexture == 0 ? !usesPages || last.rawTexture == 0
+                                                     : !last.usesPages && (last.rawTexture == 0 || last.rawTexture == rawTexture);
+            if (texturesFit && last.clipped == clipped && (!clipped || last.clip == clipRect)) {
+                last.usesPages = last.usesPages || usesPages;
                 if (rawTexture != 0) last.rawTexture = rawTexture;
                 return;
             }
         }
         UiBatch batch;
-        batch.spritePage = spritePage;
-        batch.glyphPage = glyphPage;
+        batch.usesPages = usesPages;
         batch.rawTexture = rawTexture;
         batch.clipped = clipped;
         batch.clip = clipRect;
@@ -151,7 +159,7 @@ private:
     }
 
     void Vertex(const Corner& corner, const glm::vec4& color, float mode) {
-        list.vertices.push_back(UiVertex{Apply(matrix, corner.local) * scale, corner.uv, color, mode});
+        list.vertices.push_back(UiVertex{Apply(matrix, corner.local) * scale, corner.uv, color, mode, currentPage});
         list.batches.back().vertexCount += 1;
     }
 
@@ -198,7 +206,7 @@ private:
         }
         const Sprite* sprite = image.ResolvedSprite();
         const float mode = sprite ? kModeSprite : kModeColor;
-        UseBatch(sprite ? sprite->page : -1, -1, 0);
+        UseBatch(sprite ? sprite->page : -1, 0);
         list.elements += 1;
 
         glm::vec2 min = bounds.min;
@@ -326,7 +334,7 @@ private:
             if (color.a <= 0.0f) {
                 continue;
             }
-            UseBatch(-1, glyph.page, 0);
+            UseBatch(glyph.page, 0);
             // Glyph pictures are stored top row first: the quad's top takes uvMin.y.
             Quad(bounds.min + glyph.min, bounds.min + glyph.max, {glyph.uvMin.x, glyph.uvMax.y},
                  {glyph.uvMax.x, glyph.uvMin.y}, color, kModeGlyph);
@@ -368,7 +376,7 @@ private:
         }
         const glm::vec2 extent = bounds.max - bounds.min;
         list.elements += 1;
-        UseBatch(-1, -1, raw.texture->colorTexture);
+        UseBatch(-1, raw.texture->colorTexture);
         Quad(bounds.min + from * extent, bounds.min + to * extent, uvMin + from * uvSize, uvMin + to * uvSize, color,
              raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
     }
@@ -379,12 +387,23 @@ private:
     glm::mat3 matrix{1.0f};
     UiBounds bounds;
     int clip = -1;
+    int currentPage = -1;
 };
 
-struct PageTexture {
-    GLuint name = 0;
+// What a layer of the page array holds: a sprite page or a glyph page at a revision.
+struct LayerContent {
+    bool glyphs = false;
+    int page = -1;  // -1: nothing uploaded
     uint64_t revision = 0;
-    bool uploaded = false;
+    bool operator==(const LayerContent&) const = default;
+};
+
+// A vertex as the GPU gets it.
+struct GpuVertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec2 source;  // see kVertexShader
 };
 
 }  // namespace
@@ -398,14 +417,23 @@ void UiDrawList::Clear() {
 // The GL objects, made in one context.
 struct UiRenderer::Gl {
     void* context = nullptr;
-    GlProgram program;
-    GLint screenSize = -1;
+    GlProgram pagesProgram;
+    GLint pagesScreenSize = -1;
+    GlProgram rawProgram;
+    GLint rawScreenSize = -1;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     size_t bufferBytes = 0;
-    std::vector<PageTexture> spritePages;
-    std::vector<PageTexture> glyphPages;
-    GLuint blank = 0;  // bound where a batch uses no texture of a kind
+
+    // Sprite pages in the first layers, glyph pages after them.
+    GLuint pages = 0;
+    glm::ivec2 layerSize{0};
+    std::vector<LayerContent> layers;  // one for each layer made
+    std::vector<glm::vec2> uvScales;   // a page's share of its layer, for this frame's pages
+    int spriteLayers = 0;
+
+    std::vector<GpuVertex> vertices;
+    std::vector<uint8_t> expanded;  // a glyph page as RGBA, on its way to its layer
 };
 
 UiRenderer& UiRenderer::Get() {
@@ -436,7 +464,8 @@ bool UiRenderer::EnsureGl() {
     }
     if (gl && gl->context != context) {
         // The context the objects lived in is gone with them.
-        gl->program.Abandon();
+        gl->pagesProgram.Abandon();
+        gl->rawProgram.Abandon();
         delete gl;
         gl = nullptr;
         failed = false;
@@ -450,74 +479,138 @@ bool UiRenderer::EnsureGl() {
 
     auto made = std::make_unique<Gl>();
     std::string error;
-    if (!made->program.Build(kVertexShader, kFragmentShader, &error)) {
+    if (!made->pagesProgram.Build(kVertexShader, kPagesFragmentShader, &error) ||
+        !made->rawProgram.Build(kVertexShader, kRawFragmentShader, &error)) {
         Log::Errorf("interface renderer: {}", error);
         failed = true;
         return false;
     }
     gl = made.release();
     gl->context = context;
-    gl->screenSize = gl->program.Uniform("uScreenSize");
-    gl->program.Use();
-    glUniform1i(gl->program.Uniform("uSprites"), 0);
-    glUniform1i(gl->program.Uniform("uGlyphs"), 1);
-    glUniform1i(gl->program.Uniform("uRaw"), 2);
+    gl->pagesScreenSize = gl->pagesProgram.Uniform("uScreenSize");
+    gl->pagesProgram.Use();
+    glUniform1i(gl->pagesProgram.Uniform("uPages"), 0);
+    gl->rawScreenSize = gl->rawProgram.Uniform("uScreenSize");
+    gl->rawProgram.Use();
+    glUniform1i(gl->rawProgram.Uniform("uRaw"), 1);
 
     glGenVertexArrays(1, &gl->vertexArray);
     glGenBuffers(1, &gl->vertexBuffer);
     glBindVertexArray(gl->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
-    const GLsizei stride = sizeof(UiVertex);
+    const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, mode)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, source)));
     glBindVertexArray(0);
-
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &gl->blank);
-    glBindTexture(GL_TEXTURE_2D, gl->blank);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &gl->pages);
     return true;
 }
 
-namespace {
+void UiRenderer::UploadPages() {
+    const SpriteLibrary& sprites = SpriteLibrary::Get();
+    const FontSystem& fonts = FontSystem::Get();
+    const int spritePages = sprites.PageCount();
+    const int glyphPages = fonts.PageCount();
 
-// Makes or refreshes the GL copy of a page.
-GLuint PageName(std::vector<PageTexture>& pages, int index, int width, int height, uint64_t revision,
-                const uint8_t* pixels, bool singleChannel) {
-    if (index < 0 || width <= 0 || height <= 0 || !pixels) {
-        return 0;
+    // One layer a page (at least one, so the array exists), as large as the largest page.
+    glm::ivec2 size(1);
+    for (int page = 0; page < spritePages; ++page) {
+        size = glm::max(size, glm::ivec2(sprites.Page(page).width, sprites.Page(page).height));
     }
-    if (pages.size() <= static_cast<size_t>(index)) {
-        pages.resize(static_cast<size_t>(index) + 1);
+    for (int page = 0; page < glyphPages; ++page) {
+        size = glm::max(size, glm::ivec2(fonts.Page(page).width, fonts.Page(page).height));
     }
-    PageTexture& page = pages[static_cast<size_t>(index)];
-    if (page.name == 0) {
-        glGenTextures(1, &page.name);
+    const int needed = std::max(spritePages + glyphPages, 1);
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, gl->pages);
+    if (static_cast<int>(gl->layers.size()) < needed || gl->layerSize != size) {
+        // Room for a few more glyph pages before the array is made again.
+        const int layers = needed + 2;
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size.x, size.y, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl->layers.assign(static_cast<size_t>(layers), LayerContent{});
+        gl->layerSize = size;
     }
-    glBindTexture(GL_TEXTURE_2D, page.name);
-    if (!page.uploaded || page.revision != revision) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, singleChannel ? GL_R8 : GL_RGBA8, width, height, 0,
-                     singleChannel ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        page.uploaded = true;
-        page.revision = revision;
+    gl->spriteLayers = spritePages;
+    gl->uvScales.assign(static_cast<size_t>(spritePages + glyphPages), glm::vec2(1.0f));
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int layer = 0; layer < spritePages + glyphPages; ++layer) {
+        const bool glyphs = layer >= spritePages;
+        const int page = glyphs ? layer - spritePages : layer;
+        const SpriteAtlasPage* spritePage = glyphs ? nullptr : &sprites.Page(page);
+        const GlyphAtlasPage* glyphPage = glyphs ? &fonts.Page(page) : nullptr;
+        const glm::ivec2 pageSize = glyphs ? glm::ivec2(glyphPage->width, glyphPage->height)
+                                           : glm::ivec2(spritePage->width, spritePage->height);
+        const size_t texels = static_cast<size_t>(std::max(pageSize.x, 0)) * static_cast<size_t>(std::max(pageSize.y, 0));
+        const bool filled = glyphs ? glyphPage->coverage.size() >= texels : spritePage->rgba.size() >= texels * 4;
+        if (texels == 0 || !filled) {
+            continue;
+        }
+        gl->uvScales[static_cast<size_t>(layer)] = glm::vec2(pageSize) / glm::vec2(size);
+
+        const LayerContent content{glyphs, page, glyphs ? glyphPage->revision : spritePage->revision};
+        LayerContent& held = gl->layers[static_cast<size_t>(layer)];
+        if (held == content) {
+            continue;
+        }
+        const uint8_t* rgba = glyphs ? nullptr : spritePage->rgba.data();
+        if (glyphs) {
+            // Coverage becomes the alpha of white: a glyph then tints like a sprite.
+            gl->expanded.resize(texels * 4);
+            for (size_t i = 0; i < texels; ++i) {
+                uint8_t* texel = &gl->expanded[i * 4];
+                texel[0] = texel[1] = texel[2] = 255;
+                texel[3] = glyphPage->coverage[i];
+            }
+            rgba = gl->expanded.data();
+        }
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, pageSize.x, pageSize.y, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        held = content;
     }
-    return page.name;
 }
 
-}  // namespace
+void UiRenderer::UploadVertices() {
+    gl->vertices.resize(list.vertices.size());
+    const int layerCount = static_cast<int>(gl->uvScales.size());
+    for (size_t i = 0; i < list.vertices.size(); ++i) {
+        const UiVertex& vertex = list.vertices[i];
+        GpuVertex& out = gl->vertices[i];
+        out.position = vertex.position;
+        out.uv = vertex.uv;
+        out.color = vertex.color;
+        const int layer = vertex.page < 0              ? -1
+                          : vertex.mode == kModeSprite ? vertex.page
+                          : vertex.mode == kModeGlyph  ? gl->spriteLayers + vertex.page
+                                                       : -1;
+        if (layer >= 0 && layer < layerCount) {
+            out.uv *= gl->uvScales[static_cast<size_t>(layer)];
+            out.source = {static_cast<float>(layer), 1.0f};
+        } else if (vertex.mode == kModeRawPremultiplied || vertex.mode == kModeRawStraight) {
+            out.source = {vertex.mode == kModeRawStraight ? 1.0f : 0.0f, 1.0f};
+        } else {
+            out.source = {0.0f, 0.0f};  // plain colour, or a page that is not there: no texel
+        }
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
+    const size_t bytes = gl->vertices.size() * sizeof(GpuVertex);
+    if (bytes > gl->bufferBytes) {
+        gl->bufferBytes = std::max(bytes, gl->bufferBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), gl->vertices.data());
+}
 
 bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     drawCalls = 0;
@@ -537,43 +630,30 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, drawableSize.x, drawableSize.y);
 
-    gl->program.Use();
-    glUniform2f(gl->screenSize, static_cast<float>(drawableSize.x), static_cast<float>(drawableSize.y));
+    UploadPages();
     glBindVertexArray(gl->vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
-    const size_t bytes = list.vertices.size() * sizeof(UiVertex);
-    if (bytes > gl->bufferBytes) {
-        gl->bufferBytes = std::max(bytes, gl->bufferBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
+    UploadVertices();
+    const glm::vec2 screen(static_cast<float>(drawableSize.x), static_cast<float>(drawableSize.y));
+    gl->pagesProgram.Use();
+    glUniform2f(gl->pagesScreenSize, screen.x, screen.y);
+    gl->rawProgram.Use();
+    glUniform2f(gl->rawScreenSize, screen.x, screen.y);
 
-    SpriteLibrary& sprites = SpriteLibrary::Get();
-    FontSystem& fonts = FontSystem::Get();
+    const GlProgram* used = nullptr;
     for (const UiBatch& batch : list.batches) {
         if (batch.vertexCount == 0) {
             continue;
         }
-        GLuint spriteTexture = 0;
-        if (batch.spritePage >= 0 && batch.spritePage < sprites.PageCount()) {
-            const SpriteAtlasPage& page = sprites.Page(batch.spritePage);
-            spriteTexture = PageName(gl->spritePages, batch.spritePage, page.width, page.height, page.revision,
-                                     page.rgba.data(), false);
+        const GlProgram& program = batch.rawTexture != 0 ? gl->rawProgram : gl->pagesProgram;
+        if (&program != used) {
+            program.Use();
+            used = &program;
         }
-        GLuint glyphTexture = 0;
-        if (batch.glyphPage >= 0 && batch.glyphPage < fonts.PageCount()) {
-            const GlyphAtlasPage& page = fonts.Page(batch.glyphPage);
-            glyphTexture = PageName(gl->glyphPages, batch.glyphPage, page.width, page.height, page.revision,
-                                    page.coverage.data(), true);
+        if (batch.rawTexture != 0) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, batch.rawTexture);
+            glActiveTexture(GL_TEXTURE0);
         }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, spriteTexture ? spriteTexture : gl->blank);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, glyphTexture ? glyphTexture : gl->blank);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, batch.rawTexture ? batch.rawTexture : gl->blank);
-        glActiveTexture(GL_TEXTURE0);
-
         if (batch.clipped) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(batch.clip.x, batch.clip.y, batch.clip.z, batch.clip.w);
@@ -600,14 +680,14 @@ void UiRenderer::ReleaseGl() {
         return;
     }
     if (SDL_GL_GetCurrentContext() == gl->context) {
-        for (const PageTexture& page : gl->spritePages) glDeleteTextures(1, &page.name);
-        for (const PageTexture& page : gl->glyphPages) glDeleteTextures(1, &page.name);
-        glDeleteTextures(1, &gl->blank);
+        glDeleteTextures(1, &gl->pages);
         glDeleteBuffers(1, &gl->vertexBuffer);
         glDeleteVertexArrays(1, &gl->vertexArray);
-        gl->program.Destroy();
+        gl->pagesProgram.Destroy();
+        gl->rawProgram.Destroy();
     } else {
-        gl->program.Abandon();
+        gl->pagesProgram.Abandon();
+        gl->rawProgram.Abandon();
     }
     delete gl;
     gl = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_raw_image.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_sprites.h"
+#include "engine/ui/ui_text.h"
 #include "tests/render/offscreen_fixture.h"
 #include "tests/scene/engine/ui/ui_scene_fixture.h"
 
@@ -167,6 +168,35 @@ TEST_F(UiRender, ACanvasMakesTheExpectedPixels) {
     ExpectColor(At(200, 400), 255, 0, 255, "the camera's image");
     EXPECT_GE(UiRenderer::Get().DrawCallsLastFrame(), 1);
     EXPECT_LE(UiRenderer::Get().DrawCallsLastFrame(), 4) << "sprites, glyphs and the camera share few batches";
+}
+
+// Text whose letters were never drawn before adds glyphs to a page after that page reached
+// the GPU; the next frame shows the new letters, and what was on screen stays.
+TEST_F(UiRender, LettersAddedToAGlyphPageShowOnTheNextFrame) {
+    Load(CanvasScene({
+        Element("Old", Box(100, 1400, 880, 300), {{{"type", "UiText"}, {"text", "12.5K"}, {"fontSize", 200}, {"color", "#FFFFFF"}}}),
+        Element("New", Box(100, 800, 880, 300), {{{"type", "UiText"}, {"text", ""}, {"fontSize", 210}, {"color", "#FFFFFF"}}}),
+    }));
+    auto whiteIn = [&](float bottom) {
+        int white = 0;
+        for (float y = bottom; y < bottom + 300; y += 2) {
+            for (float x = 100; x < 980; x += 2) {
+                const Rgba p = At(x, y);
+                white += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+        }
+        return white;
+    };
+
+    Render();
+    const int oldLetters = whiteIn(1400);
+    EXPECT_GT(oldLetters, 500);
+    EXPECT_EQ(whiteIn(800), 0);
+
+    Object("Canvas/New")->GetComponent<UiText>()->text = "QWXZ";
+    Render();
+    EXPECT_GT(whiteIn(800), 500) << "the new letters";
+    EXPECT_EQ(whiteIn(1400), oldLetters);
 }
 
 }  // namespace

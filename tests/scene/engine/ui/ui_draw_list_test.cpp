@@ -1,6 +1,6 @@
 // What the renderer is given to draw: pies that cover their share of the rect, nine slices
-// whose corners keep their size, opacity and button tints in the vertex colours, and clipped
-// batches for scroll lists.
+// whose corners keep their size, opacity and button tints in the vertex colours, batches
+// split only by raw pictures' textures and by clipping (scroll lists).
 
 #include <cmath>
 
@@ -145,6 +145,48 @@ TEST_F(UiDrawList, AScrollListClipsItsContentInABatchOfItsOwn) {
     EXPECT_TRUE(batches[1].clipped);
     EXPECT_EQ(batches[1].clip, glm::ivec4(170, 380, 200, 200)) << "the viewport in pixels";
     EXPECT_FALSE(batches[2].clipped);
+}
+
+// Sprites and glyphs, whatever their pages, share a batch (the pages are layers of one
+// texture); a raw picture's texture takes a batch of its own; plain colour goes with either.
+TEST_F(UiDrawList, PicturesAndTextShareABatchAndARawPictureTakesItsOwn) {
+    SpriteLibrary::Get().Build();
+    const Sprite* panel = SpriteLibrary::Get().Find("panel");
+    ASSERT_NE(panel, nullptr);
+    Load(CanvasScene({
+        Plain("Panel", {{"sizeDelta", {400, 200}}}, {{"sprite", "panel"}, {"imageType", "Sliced"}}),
+        Element("Label", {{"sizeDelta", {400, 200}}}, {{{"type", "UiText"}, {"text", "12.5K"}, {"fontSize", 80}}}),
+        Element("Layer", {{"sizeDelta", {400, 200}}}, {{{"type", "UiRawImage"}}}),
+        Plain("Dim", {{"sizeDelta", {400, 200}}}, {{"color", "#00000080"}}),
+        Plain("Icon", {{"sizeDelta", {100, 100}}}, {{"sprite", "panel"}}),
+    }));
+    UiRawImage* raw = Object("Canvas/Layer")->GetComponent<UiRawImage>();
+    raw->texture = RenderTexture::Create(64, 64, 0);
+    raw->texture->colorTexture = 7;  // stands for a texture drawn into; no GL is needed to build the list
+
+    const bw::UiDrawList& list = Build();
+    ASSERT_EQ(list.batches.size(), 3u);
+    EXPECT_TRUE(list.batches[0].usesPages);
+    EXPECT_EQ(list.batches[0].rawTexture, 0u);
+    EXPECT_FALSE(list.batches[1].usesPages);
+    EXPECT_EQ(list.batches[1].rawTexture, 7u);
+    EXPECT_EQ(list.batches[1].vertexCount, 12) << "the picture and the dimming over it";
+    EXPECT_TRUE(list.batches[2].usesPages);
+
+    // Each vertex names the page it samples: sprites and glyphs theirs, the others none.
+    int glyphVertices = 0;
+    for (const UiVertex& vertex : list.vertices) {
+        if (vertex.mode == 1.0f) {
+            EXPECT_EQ(vertex.page, panel->page);
+        } else if (vertex.mode == 2.0f) {
+            EXPECT_GE(vertex.page, 0);
+            ++glyphVertices;
+        } else {
+            EXPECT_EQ(vertex.page, -1);
+        }
+    }
+    EXPECT_GT(glyphVertices, 0);
+    raw->texture->colorTexture = 0;  // there is no GL texture to release
 }
 
 // A raw picture draws only the part of its texture that holds anything, also when flipped.
