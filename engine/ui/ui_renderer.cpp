@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include <SDL2/SDL.h>
@@ -104,10 +105,86 @@ glm::vec2 SpriteUv(const Sprite* sprite, glm::vec2 fraction) {
             sprite->uvMax.y + (sprite->uvMin.y - sprite->uvMax.y) * fraction.y};
 }
 
+// How a piece of a sprite page looks wherever a quad samples it (bilinear filtering included).
+struct PieceLook {
+    bool uniform = false;  // every texel the same: any part of the quad shows the same colour
+    bool opaque = false;   // every texel fully opaque
+};
+
+// The looks of sprite pieces, worked out from the pages' pixels once and kept until a page
+// changes. Only pieces that stay the same from frame to frame (whole sprites, nine-slice parts)
+// are asked about, so the table stays small.
+class PieceLooks {
+public:
+    PieceLook Of(int page, glm::vec2 uvA, glm::vec2 uvB) {
+        const SpriteLibrary& sprites = SpriteLibrary::Get();
+        if (page < 0 || page >= sprites.PageCount()) {
+            return {};
+        }
+        const SpriteAtlasPage& atlas = sprites.Page(page);
+        if (atlas.width <= 0 || atlas.height <= 0 ||
+            atlas.rgba.size() < static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4) {
+            return {};
+        }
+        if (revisions.size() != static_cast<size_t>(sprites.PageCount())) {
+            revisions.assign(static_cast<size_t>(sprites.PageCount()), 0);
+            looks.clear();
+        }
+        if (revisions[static_cast<size_t>(page)] != atlas.revision) {
+            revisions[static_cast<size_t>(page)] = atlas.revision;
+            looks.clear();
+        }
+
+        // The texels bilinear filtering reads for coordinates between uvA and uvB: the two
+        // around each sample point, clamped to the page as the sampler clamps.
+        const glm::vec2 size(static_cast<float>(atlas.width), static_cast<float>(atlas.height));
+        const glm::vec2 low = glm::min(uvA, uvB) * size - 0.5f;
+        const glm::vec2 high = glm::max(uvA, uvB) * size - 0.5f;
+        const glm::ivec2 first = glm::clamp(glm::ivec2(glm::floor(low)), glm::ivec2(0), glm::ivec2(size) - 1);
+        const glm::ivec2 last = glm::clamp(glm::ivec2(glm::floor(high)) + 1, glm::ivec2(0), glm::ivec2(size) - 1);
+        const uint64_t key = (static_cast<uint64_t>(page) << 56) | (static_cast<uint64_t>(first.x) << 42) |
+                             (static_cast<uint64_t>(first.y) << 28) | (static_cast<uint64_t>(last.x) << 14) |
+                             static_cast<uint64_t>(last.y);
+        const auto found = looks.find(key);
+        if (found != looks.end()) {
+            return found->second;
+        }
+
+        PieceLook look{true, true};
+        const uint8_t* reference = &atlas.rgba[(static_cast<size_t>(first.y) * atlas.width + first.x) * 4];
+        for (int y = first.y; y <= last.y && (look.uniform || look.opaque); ++y) {
+            for (int x = first.x; x <= last.x; ++x) {
+                const uint8_t* texel = &atlas.rgba[(static_cast<size_t>(y) * atlas.width + x) * 4];
+                look.uniform = look.uniform && std::equal(texel, texel + 4, reference);
+                look.opaque = look.opaque && texel[3] == 255;
+            }
+        }
+        looks.emplace(key, look);
+        return look;
+    }
+
+private:
+    std::unordered_map<uint64_t, PieceLook> looks;
+    std::vector<uint64_t> revisions;
+};
+
+// A run of vertices of the list that draws one shape, and what the pass that leaves out what
+// is hidden needs to know of it.
+struct Shape {
+    int firstVertex = 0;
+    int vertexCount = 0;
+    int batch = 0;
+    UiBounds rect;            // screen pixels; the bounding box of the vertices
+    bool axisAligned = false;  // two triangles that fill rect exactly
+    bool splittable = false;   // any part of it shows the same colours as the whole (plain or uniform)
+    bool opaque = false;       // every pixel it covers ends up fully opaque
+};
+
 // Builds the triangles of one canvas into a draw list.
 class ListBuilder {
 public:
-    ListBuilder(UiDrawList& list, const UiCanvas& canvas) : list(list), canvas(canvas), scale(canvas.ScaleFactor()) {}
+    ListBuilder(UiDrawList& list, std::vector<Shape>& shapes, PieceLooks& looks, const UiCanvas& canvas)
+        : list(list), shapes(shapes), looks(looks), canvas(canvas), scale(canvas.ScaleFactor()) {}
 
     void Node(const UiNode& node) {
         matrix = node.rect->LocalToCanvas();
@@ -169,24 +246,58 @@ private:
         Vertex(c, color, mode);
     }
 
-    // An axis-aligned quad of local space with the texture coordinates at its corners.
+    // Notes the vertices from firstVertex on as one shape.
+    void NoteShape(int firstVertex, bool quad, bool splittable, bool opaque) {
+        Shape shape;
+        shape.firstVertex = firstVertex;
+        shape.vertexCount = static_cast<int>(list.vertices.size()) - firstVertex;
+        shape.batch = static_cast<int>(list.batches.size()) - 1;
+        shape.rect = {glm::vec2(1e30f), glm::vec2(-1e30f)};
+        for (int i = firstVertex; i < firstVertex + shape.vertexCount; ++i) {
+            shape.rect.min = glm::min(shape.rect.min, list.vertices[static_cast<size_t>(i)].position);
+            shape.rect.max = glm::max(shape.rect.max, list.vertices[static_cast<size_t>(i)].position);
+        }
+        if (quad) {
+            // Corners in the order Quad emits them: lower left, lower right, upper right, upper left.
+            const glm::vec2 a = list.vertices[static_cast<size_t>(firstVertex)].position;
+            const glm::vec2 b = list.vertices[static_cast<size_t>(firstVertex + 1)].position;
+            const glm::vec2 c = list.vertices[static_cast<size_t>(firstVertex + 2)].position;
+            const glm::vec2 d = list.vertices[static_cast<size_t>(firstVertex + 5)].position;
+            shape.axisAligned = (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+                                (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y);
+        }
+        shape.splittable = shape.axisAligned && splittable;
+        shape.opaque = shape.axisAligned && opaque;
+        shapes.push_back(shape);
+    }
+
+    // An axis-aligned quad of local space with the texture coordinates at its corners. look
+    // tells how the sprite page looks under it (sprite quads only).
     void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvLowerLeft, glm::vec2 uvUpperRight, const glm::vec4& color,
-              float mode) {
+              float mode, PieceLook look = {}) {
         if (max.x <= min.x || max.y <= min.y) {
             return;
         }
+        const int first = static_cast<int>(list.vertices.size());
         const Corner lowerLeft{min, uvLowerLeft};
         const Corner lowerRight{{max.x, min.y}, {uvUpperRight.x, uvLowerLeft.y}};
         const Corner upperRight{max, uvUpperRight};
         const Corner upperLeft{{min.x, max.y}, {uvLowerLeft.x, uvUpperRight.y}};
         Triangle(lowerLeft, lowerRight, upperRight, color, mode);
         Triangle(lowerLeft, upperRight, upperLeft, color, mode);
+        const bool plain = mode == kModeColor;
+        const bool sprite = mode == kModeSprite;
+        NoteShape(first, true, plain || (sprite && look.uniform), color.a >= 1.0f && (plain || (sprite && look.opaque)));
     }
 
     // A part of the picture: local rectangle [min, max] showing picture fractions [fromFraction, toFraction].
+    // Fixed parts (whole pictures, nine-slice parts) are looked at, so what they hide can be left out.
     void SpriteQuad(const Sprite* sprite, glm::vec2 min, glm::vec2 max, glm::vec2 fromFraction, glm::vec2 toFraction,
-                    const glm::vec4& color, float mode) {
-        Quad(min, max, SpriteUv(sprite, fromFraction), SpriteUv(sprite, toFraction), color, mode);
+                    const glm::vec4& color, float mode, bool fixedPart = false) {
+        const glm::vec2 uvA = SpriteUv(sprite, fromFraction);
+        const glm::vec2 uvB = SpriteUv(sprite, toFraction);
+        const PieceLook look = sprite && fixedPart ? looks.Of(sprite->page, uvA, uvB) : PieceLook{};
+        Quad(min, max, uvA, uvB, color, mode, look);
     }
 
     static glm::vec4 TintOf(const UiNode& node, const UiImage& image) {
@@ -221,7 +332,7 @@ private:
 
         switch (image.imageType) {
             case UiImageType::Simple:
-                SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode);
+                SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode, true);
                 break;
             case UiImageType::Sliced:
                 Sliced(sprite, image.borderScale, min, max, color, mode);
@@ -235,7 +346,7 @@ private:
     void Sliced(const Sprite* sprite, float borderScale, glm::vec2 min, glm::vec2 max, const glm::vec4& color,
                 float mode) {
         if (!sprite || sprite->border == glm::vec4(0.0f) || sprite->size.x <= 0.0f || sprite->size.y <= 0.0f) {
-            SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode);
+            SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode, true);
             return;
         }
         // Borders in local units (left, bottom, right, top), shrunk together when the rect is smaller.
@@ -256,7 +367,7 @@ private:
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 SpriteQuad(sprite, {xs[column], ys[row]}, {xs[column + 1], ys[row + 1]}, {us[column], vs[row]},
-                           {us[column + 1], vs[row + 1]}, color, mode);
+                           {us[column + 1], vs[row + 1]}, color, mode, true);
             }
         }
     }
@@ -314,8 +425,10 @@ private:
 
         const Corner middle{min + size * 0.5f, SpriteUv(sprite, {0.5f, 0.5f})};
         for (size_t i = 0; i + 1 < count; ++i) {
+            const int first = static_cast<int>(list.vertices.size());
             Triangle(middle, edgePoint(start + direction * angles[i]), edgePoint(start + direction * angles[i + 1]),
                      color, mode);
+            NoteShape(first, false, false, false);
         }
     }
 
@@ -382,12 +495,149 @@ private:
     }
 
     UiDrawList& list;
+    std::vector<Shape>& shapes;
+    PieceLooks& looks;
     const UiCanvas& canvas;
     float scale;
     glm::mat3 matrix{1.0f};
     UiBounds bounds;
     int clip = -1;
     int currentPage = -1;
+};
+
+// The parts of rect outside cover, appended to out (at most four). False when they do not
+// overlap (rect is appended as it is).
+bool Subtract(const UiBounds& rect, const UiBounds& cover, std::vector<UiBounds>& out) {
+    const bool apart = cover.min.x >= rect.max.x || cover.max.x <= rect.min.x || cover.min.y >= rect.max.y ||
+                       cover.max.y <= rect.min.y;
+    if (apart) {
+        out.push_back(rect);
+        return false;
+    }
+    const float bottom = std::max(rect.min.y, cover.min.y);
+    const float top = std::min(rect.max.y, cover.max.y);
+    if (rect.min.y < cover.min.y) out.push_back({rect.min, {rect.max.x, cover.min.y}});
+    if (cover.max.y < rect.max.y) out.push_back({{rect.min.x, cover.max.y}, rect.max});
+    if (rect.min.x < cover.min.x) out.push_back({{rect.min.x, bottom}, {cover.min.x, top}});
+    if (cover.max.x < rect.max.x) out.push_back({{cover.max.x, bottom}, {rect.max.x, top}});
+    return true;
+}
+
+// Leaves out what opaque shapes drawn later hide. Going from the last shape to the first, each
+// opaque one adds its rect (within its clip) to the covers; a shape wholly under the covers is
+// dropped, and a plain or uniform quad partly under them keeps only the parts that show, cut
+// along the covers' edges. Pixels under a cover end up the cover's own whatever was drawn
+// before it, and a cut follows the same edges the cover's own triangles have, so the picture
+// stays exactly the same.
+class HiddenParts {
+public:
+    void LeaveOut(UiDrawList& list, const std::vector<Shape>& shapes) {
+        constexpr size_t kMaxCovers = 64;
+        constexpr size_t kMaxPieces = 8;
+        covers.clear();
+        fates.assign(shapes.size(), Fate{});
+        pieces.clear();
+        bool anyHidden = false;
+        for (size_t i = shapes.size(); i-- > 0;) {
+            const Shape& shape = shapes[i];
+            visible.assign(1, shape.rect);
+            bool overlapped = false;
+            for (const UiBounds& cover : covers) {
+                cut.clear();
+                for (const UiBounds& part : visible) {
+                    overlapped = Subtract(part, cover, cut) || overlapped;
+                }
+                visible.swap(cut);
+                if (visible.empty() || visible.size() > kMaxPieces) {
+                    break;
+                }
+            }
+            Fate& fate = fates[i];
+            if (visible.empty()) {
+                fate.gone = true;
+                anyHidden = true;
+            } else if (overlapped && shape.splittable && visible.size() <= kMaxPieces) {
+                fate.firstPiece = static_cast<int>(pieces.size());
+                fate.pieceCount = static_cast<int>(visible.size());
+                pieces.insert(pieces.end(), visible.begin(), visible.end());
+                anyHidden = true;
+            }
+            if (shape.opaque && covers.size() < kMaxCovers) {
+                UiBounds area = shape.rect;
+                const UiBatch& batch = list.batches[static_cast<size_t>(shape.batch)];
+                if (batch.clipped) {
+                    area.min = glm::max(area.min, glm::vec2(batch.clip.x, batch.clip.y));
+                    area.max = glm::min(area.max, glm::vec2(batch.clip.x + batch.clip.z, batch.clip.y + batch.clip.w));
+                }
+                if (area.max.x > area.min.x && area.max.y > area.min.y) {
+                    covers.push_back(area);
+                }
+            }
+        }
+        if (anyHidden) {
+            Rebuild(list, shapes);
+        }
+    }
+
+private:
+    struct Fate {
+        bool gone = false;
+        int firstPiece = 0;
+        int pieceCount = 0;  // 0: the shape as it is
+    };
+
+    void Rebuild(UiDrawList& list, const std::vector<Shape>& shapes) {
+        vertices.clear();
+        for (UiBatch& batch : list.batches) {
+            batch.vertexCount = 0;
+        }
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& shape = shapes[i];
+            const Fate& fate = fates[i];
+            if (fate.gone) {
+                continue;
+            }
+            UiBatch& batch = list.batches[static_cast<size_t>(shape.batch)];
+            if (batch.vertexCount == 0) {
+                batch.firstVertex = static_cast<int>(vertices.size());
+            }
+            const auto first = list.vertices.begin() + shape.firstVertex;
+            if (fate.pieceCount == 0) {
+                vertices.insert(vertices.end(), first, first + shape.vertexCount);
+                batch.vertexCount += shape.vertexCount;
+                continue;
+            }
+            // Every part of a plain or uniform quad looks the same: the pieces sample its middle.
+            UiVertex like = *first;
+            glm::vec2 uvLow(1e30f);
+            glm::vec2 uvHigh(-1e30f);
+            for (auto v = first; v != first + shape.vertexCount; ++v) {
+                uvLow = glm::min(uvLow, v->uv);
+                uvHigh = glm::max(uvHigh, v->uv);
+            }
+            like.uv = (uvLow + uvHigh) * 0.5f;
+            for (int p = fate.firstPiece; p < fate.firstPiece + fate.pieceCount; ++p) {
+                const UiBounds& piece = pieces[static_cast<size_t>(p)];
+                const glm::vec2 corners[4] = {piece.min, {piece.max.x, piece.min.y}, piece.max, {piece.min.x, piece.max.y}};
+                for (int corner : {0, 1, 2, 0, 2, 3}) {
+                    like.position = corners[corner];
+                    vertices.push_back(like);
+                }
+                batch.vertexCount += 6;
+            }
+        }
+        list.vertices.swap(vertices);
+        list.batches.erase(std::remove_if(list.batches.begin(), list.batches.end(),
+                                          [](const UiBatch& batch) { return batch.vertexCount == 0; }),
+                           list.batches.end());
+    }
+
+    std::vector<UiBounds> covers;
+    std::vector<UiBounds> visible;
+    std::vector<UiBounds> cut;
+    std::vector<UiBounds> pieces;
+    std::vector<Fate> fates;
+    std::vector<UiVertex> vertices;
 };
 
 // What a layer of the page array holds: a sprite page or a glyph page at a revision.
@@ -445,16 +695,28 @@ void UiRenderer::Install() {
     Presentation::SetInterfaceDrawer([](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); });
 }
 
+// What building a draw list keeps from frame to frame.
+struct UiRenderer::Building {
+    std::vector<Shape> shapes;
+    PieceLooks looks;
+    HiddenParts hidden;
+};
+
 void UiRenderer::BuildDrawList(glm::ivec2 drawableSize) {
+    if (!building) {
+        building = new Building();  // kept with the renderer, for the whole program
+    }
     list.Clear();
+    building->shapes.clear();
     UiCanvas::NoteDrawableSize(drawableSize);
     for (UiCanvas* canvas : UiCanvas::All()) {
         canvas->Layout();
-        ListBuilder builder(list, *canvas);
+        ListBuilder builder(list, building->shapes, building->looks, *canvas);
         for (const UiNode& node : canvas->Nodes()) {
             builder.Node(node);
         }
     }
+    building->hidden.LeaveOut(list, building->shapes);
 }
 
 bool UiRenderer::EnsureGl() {

@@ -6,7 +6,10 @@
 // glyph pages are the layers of one texture array, so a batch of pictures and text takes one
 // texture sample a pixel whatever it mixes (a software rasterizer runs every branch of a
 // shader, so a sampler a pixel does not use still costs it); glyph coverage becomes the
-// alpha of white texels. Pages are uploaded again when their revision changes.
+// alpha of white texels. Pages are uploaded again when their revision changes. What opaque
+// shapes drawn later hide (a panel's middle under the buttons on it, a shadow under its panel)
+// is left out of the list, and plain or uniform quads are cut around it: the same picture
+// with fewer pixels blended.
 //
 // RegisterUiComponents (engine/ui_components.h) installs it as the engine's interface drawer; it creates its GL
 // objects on first use in the current context (OpenGL 3.3 core, GLES 3.0 compatible).
@@ -71,6 +74,7 @@ public:
 private:
     UiRenderer() = default;
     struct Gl;
+    struct Building;
     bool EnsureGl();
     // The sprite and glyph pages into their layers (those whose revision changed).
     void UploadPages();
@@ -78,6 +82,7 @@ private:
     void UploadVertices();
 
     UiDrawList list;
+    Building* building = nullptr;
     Gl* gl = nullptr;
     int drawCalls = 0;
     bool failed = false;
