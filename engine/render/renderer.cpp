@@ -496,6 +496,8 @@ void Renderer::SetViewport(int width, int height) {
     viewportHeight = std::max(height, 1);
 }
 
+void Renderer::Submit() const { glFlush(); }
+
 void Renderer::WaitForGpu() const { glFinish(); }
 
 void Renderer::SetMaterial(int id, const RenderMaterial& material) { materials[id] = material; }

@@ -141,6 +141,9 @@ public:
     // view are skipped; round meshes small on screen use a lower detail level.
     void Draw(const RenderCamera& camera, const DirectionalLight& light,
               std::span<const RenderInstance> instances, uint32_t cullingMask = kEverythingMask);
+    // Hands what was asked so far to the GPU without waiting for it, so the CPU can go on
+    // with other work meanwhile.
+    void Submit() const;
     // Returns once the GPU has finished everything asked of it (benchmarks).
     void WaitForGpu() const;
 

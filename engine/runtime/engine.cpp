@@ -293,11 +293,18 @@ void Engine::Render() {
     }
     frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
 
+    // The GPU rasterizes the cameras' pictures while the interface is laid out.
+    renderer->Submit();
+    const Presentation::InterfaceDrawer& interface = Presentation::Interface();
+    if (interface && interface.prepare) {
+        interface.prepare(size);
+    }
+
     // The interface and the console over the finished scene, one sample a pixel.
     window->BindOverlayTarget();
 
-    if (Presentation::Interface()) {
-        Presentation::Interface()(size);
+    if (interface) {
+        interface.draw(size);
     }
     frameDrawCalls += Presentation::TakeDrawCalls();
     DebugConsole::Draw();

@@ -692,7 +692,8 @@ UiRenderer& UiRenderer::Get() {
 }
 
 void UiRenderer::Install() {
-    Presentation::SetInterfaceDrawer([](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); });
+    Presentation::SetInterfaceDrawer({[](glm::ivec2 drawableSize) { UiRenderer::Get().Prepare(drawableSize); },
+                                      [](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); }});
 }
 
 // What building a draw list keeps from frame to frame.
@@ -865,23 +866,39 @@ void UiRenderer::UploadVertices() {
         }
     }
 
+    // Fresh storage each frame, so the driver need not wait for a frame still drawing from it.
     glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
     const size_t bytes = gl->vertices.size() * sizeof(GpuVertex);
-    if (bytes > gl->bufferBytes) {
-        gl->bufferBytes = std::max(bytes, gl->bufferBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
-    }
+    gl->bufferBytes = std::max(bytes, gl->bufferBytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), gl->vertices.data());
+}
+
+bool UiRenderer::Prepare(glm::ivec2 drawableSize) {
+    prepared = false;
+    BuildDrawList(drawableSize);
+    if (!list.vertices.empty()) {
+        if (!EnsureGl()) {
+            return false;
+        }
+        UploadPages();
+        glBindVertexArray(gl->vertexArray);
+        UploadVertices();
+        glBindVertexArray(0);
+    }
+    prepared = true;
+    preparedSize = drawableSize;
+    return true;
 }
 
 bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     drawCalls = 0;
-    BuildDrawList(drawableSize);
+    if ((!prepared || preparedSize != drawableSize) && !Prepare(drawableSize)) {
+        return false;
+    }
+    prepared = false;
     if (list.vertices.empty()) {
         return true;
-    }
-    if (!EnsureGl()) {
-        return false;
     }
 
     const GLboolean depthWasOn = glIsEnabled(GL_DEPTH_TEST);
@@ -892,9 +909,9 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, drawableSize.x, drawableSize.y);
 
-    UploadPages();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, gl->pages);
     glBindVertexArray(gl->vertexArray);
-    UploadVertices();
     const glm::vec2 screen(static_cast<float>(drawableSize.x), static_cast<float>(drawableSize.y));
     gl->pagesProgram.Use();
     glUniform2f(gl->pagesScreenSize, screen.x, screen.y);

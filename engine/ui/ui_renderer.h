@@ -60,15 +60,18 @@ public:
     void BuildDrawList(glm::ivec2 drawableSize);
     const UiDrawList& DrawList() const { return list; }
 
-    // Builds and draws into the bound framebuffer. False (and one error in the log) when the
-    // GL objects cannot be made.
+    // Builds the draw list and hands its vertices and pages to GL without drawing (the engine
+    // calls it while the cameras' pictures are rasterized). False as Draw.
+    bool Prepare(glm::ivec2 drawableSize);
+    // Draws into the bound framebuffer what Prepare made for this size, preparing first when
+    // nothing was. False (and one error in the log) when the GL objects cannot be made.
     bool Draw(glm::ivec2 drawableSize);
     int DrawCallsLastFrame() const { return drawCalls; }
 
     // Releases the GL objects (with the context they were made in still current).
     void ReleaseGl();
 
-    // Makes the engine call Draw after every camera (idempotent).
+    // Makes the engine call Prepare and Draw after every camera (idempotent).
     static void Install();
 
 private:
@@ -86,6 +89,8 @@ private:
     Gl* gl = nullptr;
     int drawCalls = 0;
     bool failed = false;
+    bool prepared = false;  // the list and buffers are this frame's, for preparedSize
+    glm::ivec2 preparedSize{0};
 };
 
 }  // namespace bw
