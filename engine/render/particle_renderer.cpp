@@ -178,26 +178,20 @@ glm::vec4 ViewBounds(const RenderCamera& camera, const std::vector<ParticleQuad>
 
 void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, float aspect) {
     (void)aspect;
-    Gather(camera, cullingMask);
-    DrawGathered(camera);
-}
-
-void ParticleRenderer::Gather(const RenderCamera& camera, uint32_t cullingMask) {
-    GatherParticleQuads(camera, cullingMask, quads);
-    gatheredViewBounds = quads.empty() ? glm::vec4(0.0f) : ViewBounds(camera, quads);
-}
-
-void ParticleRenderer::DrawGathered(const RenderCamera& camera) {
     if (countedFrame != Time::frameCount) {
         countedFrame = Time::frameCount;
         drawCalls = 0;
     }
     particlesDrawn = 0;
     lastViewBounds = glm::vec4(0.0f);
-    if (!ready || quads.empty()) {
+    if (!ready) {
         return;
     }
-    lastViewBounds = gatheredViewBounds;
+    GatherParticleQuads(camera, cullingMask, quads);
+    if (quads.empty()) {
+        return;
+    }
+    lastViewBounds = ViewBounds(camera, quads);
 
     // Orphan the buffer each frame so the driver need not wait for last frame's draw.
     const size_t bytes = quads.size() * sizeof(ParticleQuad);

@@ -49,12 +49,6 @@ public:
     // Draws into the bound framebuffer with its current viewport; clears nothing. aspect is
     // accepted so the call reads like the camera's own (the projection already holds it).
     void Draw(const RenderCamera& camera, uint32_t cullingMask, float aspect);
-    // The same in two steps, for a caller that wants to know where the particles lie before
-    // it clears: Gather finds this view's particles (no GL), DrawGathered draws them.
-    void Gather(const RenderCamera& camera, uint32_t cullingMask);
-    void DrawGathered(const RenderCamera& camera);
-    // Where the gathered particles lie on the view (as LastDrawViewBounds).
-    glm::vec4 GatheredViewBounds() const { return gatheredViewBounds; }
 
     // Draw calls of the current frame (Time::frameCount) so far, and particles of the last Draw.
     int DrawCallsLastFrame() const { return drawCalls; }
@@ -80,7 +74,6 @@ private:
     int drawCalls = 0;
     int particlesDrawn = 0;
     glm::vec4 lastViewBounds{0.0f};
-    glm::vec4 gatheredViewBounds{0.0f};
 };
 
 }  // namespace bw

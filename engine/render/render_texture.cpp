@@ -76,8 +76,6 @@ bool RenderTexture::BindForDrawing(std::string* error) {
     }
     glWidth = width;
     glHeight = height;
-    // New storage holds anything until it is cleared in full.
-    contentRect = {0.0f, 0.0f, 1.0f, 1.0f};
     return true;
 }
 

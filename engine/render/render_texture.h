@@ -42,10 +42,8 @@ public:
     int64_t framesDrawn = 0;
     // The part of the last frame that holds anything, in texture coordinates (min x, min y,
     // max x, max y; origin bottom-left): everything after meshes were drawn, the particles'
-    // bounds when only particles were, nothing (min = max) when the frame stayed clear; new
-    // storage counts as filled until a frame is drawn. Outside it the texture holds the clear
-    // colour. The interface draws only this part, which spares a full-screen blend most
-    // frames, and a camera drawing only particles clears only this part and its new ones.
+    // bounds when only particles were, nothing (min = max) when the frame stayed clear. The
+    // interface draws only this part, which spares a full-screen blend most frames.
     glm::vec4 contentRect{0.0f, 0.0f, 1.0f, 1.0f};
     bool HasContent() const { return contentRect.z > contentRect.x && contentRect.w > contentRect.y; }
 

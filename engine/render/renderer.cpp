@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include <epoxy/gl.h>
-#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
@@ -492,7 +491,6 @@ void Renderer::BeginFrame(int width, int height) {
 
 void Renderer::SetViewport(int width, int height) {
     glViewport(0, 0, width, height);
-    viewportWidth = std::max(width, 1);
     viewportHeight = std::max(height, 1);
 }
 
@@ -519,7 +517,14 @@ void Renderer::Draw(const RenderCamera& camera, const DirectionalLight& light,
     const glm::mat4 viewProjection = camera.projection * camera.view;
     const bool covered = IsScreenCoveredByAPlane(instances, cullingMask, viewProjection);
     if (camera.clear) {
-        Clear(camera, covered);
+        // Depth and stencil together even though nothing uses the stencil: a combined buffer
+        // cleared in full is a plain fill, while clearing its depth alone has to keep every
+        // stencil byte (a software rasterizer then reads and rewrites the whole buffer).
+        const GLbitfield depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, camera.clearColor.a);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(covered ? depthStencil : GL_COLOR_BUFFER_BIT | depthStencil);
     }
 
     SortIntoBatches(instances, cullingMask, viewProjection);
@@ -552,32 +557,6 @@ void Renderer::Draw(const RenderCamera& camera, const DirectionalLight& light,
     }
     if (camera.drawSky && !covered) {
         DrawSky(camera);
-    }
-}
-
-void Renderer::Clear(const RenderCamera& camera, bool covered) const {
-    const glm::vec4 area = glm::clamp(camera.clearArea, glm::vec4(0.0f), glm::vec4(1.0f));
-    const bool whole = area == glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
-    if (!whole) {
-        const glm::vec2 size(static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));
-        const glm::ivec2 low(glm::floor(glm::vec2(area.x, area.y) * size));
-        const glm::ivec2 high(glm::ceil(glm::vec2(area.z, area.w) * size));
-        if (high.x <= low.x || high.y <= low.y) {
-            return;
-        }
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(low.x, low.y, high.x - low.x, high.y - low.y);
-    }
-    // Depth and stencil together even though nothing uses the stencil: a combined buffer
-    // cleared in full is a plain fill, while clearing its depth alone has to keep every
-    // stencil byte (a software rasterizer then reads and rewrites the whole buffer).
-    const GLbitfield depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, camera.clearColor.a);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(covered ? depthStencil : GL_COLOR_BUFFER_BIT | depthStencil);
-    if (!whole) {
-        glDisable(GL_SCISSOR_TEST);
     }
 }
 

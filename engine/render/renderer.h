@@ -62,10 +62,6 @@ struct RenderCamera {
     glm::vec3 position{0.0f};
     glm::vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool clear = true;  // clear colour and depth before drawing
-    // The part of the viewport the clear covers (min x, min y, max x, max y; 0..1 from the
-    // bottom-left); what lies outside keeps its pixels. A target known to be clear outside some
-    // part is spared clearing it all again.
-    glm::vec4 clearArea{0.0f, 0.0f, 1.0f, 1.0f};
 
     // The sky: drawn behind everything (where nothing else is), from the horizon colour at
     // eye level to the zenith colour straight up. Orthographic cameras see it as a camera with
@@ -135,7 +131,7 @@ public:
     void SetViewport(int width, int height);
     // Game time in seconds, for the water's ripples.
     void SetTime(float seconds) { time = seconds; }
-    // Clears (when the camera says so, its clear area), draws the instances on a layer of cullingMask batched
+    // Clears (when the camera says so), draws the instances on a layer of cullingMask batched
     // by (mesh, material, texture), then the sky where nothing was drawn (not at all when one
     // plane covers the view; then only the depth is cleared). Instances wholly outside the
     // view are skipped; round meshes small on screen use a lower detail level.
@@ -234,7 +230,6 @@ private:
     void UploadInstances();
     void DrawBatch(const Batch& batch);
     void DrawSky(const RenderCamera& camera);
-    void Clear(const RenderCamera& camera, bool covered) const;
     // Whether one plane hides the whole view (the sky then need not be drawn).
     bool IsScreenCoveredByAPlane(std::span<const RenderInstance> instances, uint32_t cullingMask,
                                  const glm::mat4& viewProjection) const;
@@ -258,7 +253,6 @@ private:
     unsigned int instanceBuffer = 0;
     size_t instanceBufferBytes = 0;
     float time = 0.0f;
-    int viewportWidth = 1;
     int viewportHeight = 1;
 
     // Kept between frames so steady-state frames do not allocate.

@@ -1,6 +1,5 @@
 #include "engine/runtime/engine.h"
 
-#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -34,24 +33,6 @@ Engine* currentEngine = nullptr;
 std::vector<RenderInstance>& FrameInstances() {
     static std::vector<RenderInstance> instances;
     return instances;
-}
-
-bool AnyOnLayers(const std::vector<RenderInstance>& instances, uint32_t cullingMask) {
-    for (const RenderInstance& instance : instances) {
-        if ((cullingMask & LayerMask(instance.layer)) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The smallest rectangle (min x, min y, max x, max y) holding both; an empty one adds nothing.
-glm::vec4 Union(const glm::vec4& a, const glm::vec4& b) {
-    const bool aEmpty = a.z <= a.x || a.w <= a.y;
-    const bool bEmpty = b.z <= b.x || b.w <= b.y;
-    if (aEmpty) return b;
-    if (bEmpty) return a;
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
 }
 
 const char* ModeName(EngineMode mode) {
@@ -263,16 +244,10 @@ void Engine::Render() {
         }
         renderer->SetViewport(targetSize.x, targetSize.y);
         const float aspect = static_cast<float>(targetSize.x) / static_cast<float>(std::max(targetSize.y, 1));
-        RenderCamera view = camera->ToRenderCamera(aspect);
-        particleRenderer->Gather(view, camera->cullingMask);
-        if (target && !AnyOnLayers(instances, camera->cullingMask)) {
-            // Only particles go into this texture, and it is clear outside what the last frame
-            // left in it: clearing that and where this frame's particles go clears it all.
-            view.clearArea = Union(target->contentRect, particleRenderer->GatheredViewBounds());
-        }
+        const RenderCamera view = camera->ToRenderCamera(aspect);
         const int instancesBefore = renderer->InstancesLastFrame();
         renderer->Draw(view, light, instances, camera->cullingMask);
-        particleRenderer->DrawGathered(view);
+        particleRenderer->Draw(view, camera->cullingMask, aspect);
         particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
         if (target) {
             ++target->framesDrawn;
