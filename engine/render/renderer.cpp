@@ -336,6 +336,10 @@ bool Renderer::Init(std::string* error) {
         Shutdown();
         return false;
     }
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = rendererName ? rendererName : "";
+    softwareRasterizer = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
+                         name.find("SwiftShader") != std::string_view::npos;
     glGenBuffers(1, &instanceBuffer);
     BuildMeshes();
     BuildTextures();
@@ -494,7 +498,11 @@ void Renderer::SetViewport(int width, int height) {
     viewportHeight = std::max(height, 1);
 }
 
-void Renderer::Submit() const { glFlush(); }
+void Renderer::Submit() const {
+    if (softwareRasterizer) {
+        glFlush();
+    }
+}
 
 void Renderer::WaitForGpu() const { glFinish(); }
 
