@@ -1,5 +1,6 @@
 #include "engine/runtime/engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -295,9 +296,13 @@ void Engine::Render() {
     GatherRenderInstances(instances);
 
     // Every camera in increasing depth: its layers' meshes, the sky, then its layers' particles.
+    // Cameras drawing into textures go first: only the interface shows those, so their order
+    // against the screen's cameras does not change the picture, and their small pictures are
+    // rasterized while the screen's are still being handed over.
     int particleCalls = 0;
     bool screenDrawn = false;
     Camera::AllInDrawOrder(drawOrder);
+    std::stable_partition(drawOrder.begin(), drawOrder.end(), [](const Camera* camera) { return camera->targetTexture != nullptr; });
     for (Camera* camera : drawOrder) {
         RenderTexture* target = camera->targetTexture.get();
         glm::ivec2 targetSize = size;
@@ -340,11 +345,18 @@ void Engine::Render() {
     }
     frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
 
+    // The GPU rasterizes the cameras' pictures while the interface is laid out.
+    renderer->Submit();
+    const Presentation::InterfaceDrawer& interface = Presentation::Interface();
+    if (interface && interface.prepare) {
+        interface.prepare(size);
+    }
+
     // The interface and the console over the finished scene, one sample a pixel.
     window->BindOverlayTarget();
 
-    if (Presentation::Interface()) {
-        Presentation::Interface()(size);
+    if (interface) {
+        interface.draw(size);
     }
     frameDrawCalls += Presentation::TakeDrawCalls();
     DebugConsole::Draw();

@@ -33,6 +33,7 @@
 #include "engine/core/delayed_calls.h"
 #include "engine/core/routine.h"
 #include "engine/platform/window.h"
+#include "engine/render/presentation.h"
 
 namespace bw {
 
@@ -85,8 +86,9 @@ public:
     static bool Presents();
 
     // Draws over the scene after every camera, before the debug console, with the screen's
-    // framebuffer bound (the interface toolkit installs itself here). Empty: nothing.
-    using InterfaceDrawer = std::function<void(glm::ivec2 drawableSize)>;
+    // framebuffer bound (the interface toolkit installs itself here); its preparing step runs
+    // while the cameras' pictures are rasterized. Empty: nothing.
+    using InterfaceDrawer = Presentation::InterfaceDrawer;
     static void SetInterfaceDrawer(InterfaceDrawer drawer);
     // Drawers outside the engine (the interface) add the draw calls they made to the frame's
     // count. Nothing when no engine runs.
