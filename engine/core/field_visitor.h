@@ -10,8 +10,9 @@
 //                         [&](const nlohmann::json& in) { price = ParsePrice(in); });
 //   }
 //
-// Visitors: JsonFieldReader (scene loader, template copies), JsonFieldWriter (template copies,
-// scene saving, the inspector's dump) and FieldDescriber (name, kind and value as text).
+// Visitors: JsonFieldReader (scene loader), JsonFieldWriter (scene saving, the inspector's dump),
+// FieldDescriber (name, kind and value as text), and FieldRecorder with RecordedFieldReader
+// (template copies, field_copy.h).
 //
 // JSON forms: numbers; [x, y] / [x, y, z] / [x, y, z, w] for vectors; rotations as Euler
 // degrees [x, y, z] (a quaternion [x, y, z, w] is accepted too); enums as the value's name;
@@ -132,6 +133,10 @@ protected:
     virtual void ComponentField(const char* name, Component*& ref, const ComponentType& type) = 0;
     virtual void ComponentsField(const char* name, std::vector<Component*>& refs, const ComponentType& type) = 0;
 };
+
+// Runs a Custom field's read on a JSON value; what it throws becomes a FieldError on the field,
+// as JsonFieldReader reports it.
+void ReadCustomField(const char* name, const FieldVisitor::CustomRead& read, const nlohmann::json& value);
 
 // Turns reference values of a JSON document into objects. Throws FieldError when the value
 // names nothing. Null values never reach it.
