@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/routine.h"
 
@@ -29,6 +30,15 @@ class GameObject;
 // Makes a component of type T; the registry and template copies make components through this.
 template <class T>
 Component* NewComponent();
+
+// dynamic_cast<T*> of a component, the answer remembered for each dynamic type. Lookups by
+// type (GetComponent and its kin) run in per-frame code, where the standard cast, a walk over
+// the type's bases comparing their names, costs more than the work around it. A T that is not
+// reached from Component through ordinary (non-virtual) inheritance takes the standard cast.
+template <class T>
+T* ComponentCast(Component* component);
+template <class T>
+const T* ComponentCast(const Component* component);
 
 class Component {
 public:
@@ -117,6 +127,50 @@ private:
 template <class T>
 constexpr bool OverridesUpdate() {
     return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+}
+
+// Whether the component is a T, from a table of the dynamic types seen so far. The table goes
+// by typeid, the dynamic type the standard cast itself goes by (a component being destroyed
+// is only its base by then), not by the type the component was made as.
+template <class T>
+bool IsComponentOfType(const Component& component) {
+    struct Known {
+        const std::type_info* type;
+        bool matches;
+    };
+    constexpr int kRemembered = 32;
+    static thread_local Known known[kRemembered];
+    static thread_local int knownCount = 0;
+
+    const std::type_info* type = &typeid(component);
+    for (int i = 0; i < knownCount; ++i) {
+        if (known[i].type == type) {
+            return known[i].matches;
+        }
+    }
+    const bool matches = dynamic_cast<const T*>(&component) != nullptr;
+    if (knownCount < kRemembered) {
+        known[knownCount++] = Known{type, matches};
+    }
+    return matches;
+}
+
+template <class T>
+T* ComponentCast(Component* component) {
+    if constexpr (requires { static_cast<T*>(component); }) {
+        return component && IsComponentOfType<T>(*component) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
+
+template <class T>
+const T* ComponentCast(const Component* component) {
+    if constexpr (requires { static_cast<const T*>(component); }) {
+        return component && IsComponentOfType<T>(*component) ? static_cast<const T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<const T*>(component);
+    }
 }
 
 template <class T>

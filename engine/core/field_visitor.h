@@ -41,6 +41,8 @@ namespace bw {
 
 class Component;
 class GameObject;
+template <class T>
+const T* ComponentCast(const Component* component);  // component.h
 
 // Identifies a component type for typed references: its name (for messages) and a test.
 struct ComponentType {
@@ -314,7 +316,7 @@ template <class T>
 const ComponentType& ComponentType::Of() {
     static const ComponentType type{
         ReadableTypeName(typeid(T).name()),
-        [](const Component* component) { return dynamic_cast<const T*>(component) != nullptr; },
+        [](const Component* component) { return ComponentCast<T>(component) != nullptr; },
     };
     return type;
 }

@@ -203,7 +203,7 @@ T* GameObject::AddComponent() {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& component : components) {
-        if (T* typed = dynamic_cast<T*>(component.get())) {
+        if (T* typed = ComponentCast<T>(component.get())) {
             return typed;
         }
     }
@@ -214,7 +214,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (const auto& component : components) {
-        if (T* typed = dynamic_cast<T*>(component.get())) {
+        if (T* typed = ComponentCast<T>(component.get())) {
             found.push_back(typed);
         }
     }

@@ -1,5 +1,6 @@
 // Objects: the transform and its cached world matrix, the hierarchy, lookups.
 
+#include <gmock/gmock.h>
 #include <glm/gtc/epsilon.hpp>
 
 #include "tests/scene/engine/core/scene_test_components.h"
@@ -106,6 +107,53 @@ TEST_F(Objects, PathsAndLookups) {
     EXPECT_NE(bridge->GetComponentInChildren<Counter>(true), nullptr);
     EXPECT_FALSE(g7->activeInHierarchy());
     EXPECT_TRUE(g7->activeSelf());
+}
+
+// Types for lookups by type: a component type with a subtype, a base that is no component,
+// and a component that is not its type's first base.
+class Vehicle : public Component {
+public:
+    const char* TypeName() const override { return "Vehicle"; }
+};
+class Truck : public Vehicle {
+public:
+    const char* TypeName() const override { return "Truck"; }
+};
+class Cargo {
+public:
+    virtual ~Cargo() = default;
+    int load = 7;
+};
+class CargoTruck : public Truck, public Cargo {
+public:
+    const char* TypeName() const override { return "CargoTruck"; }
+};
+class Crate : public Cargo, public Component {
+public:
+    const char* TypeName() const override { return "Crate"; }
+};
+
+TEST_F(Objects, LookupsByTypeFindSubtypesAndMissTheRest) {
+    GameObject* yard = GameObject::Create("Yard");
+    Counter* counter = yard->AddComponent<Counter>();
+    Vehicle* vehicle = yard->AddComponent<Vehicle>();
+    CargoTruck* cargoTruck = yard->AddComponent<CargoTruck>();
+    Crate* crate = yard->AddComponent<Crate>();
+
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learned
+        SCOPED_TRACE(round);
+        EXPECT_EQ(yard->GetComponent<Counter>(), counter);
+        EXPECT_EQ(yard->GetComponent<Vehicle>(), vehicle);
+        EXPECT_EQ(yard->GetComponent<Truck>(), cargoTruck);
+        EXPECT_EQ(yard->GetComponent<CargoTruck>(), cargoTruck);
+        EXPECT_EQ(yard->GetComponent<Recorder>(), nullptr);
+        EXPECT_THAT(yard->GetComponents<Vehicle>(), ::testing::ElementsAre(vehicle, cargoTruck));
+        ASSERT_EQ(yard->GetComponent<Crate>(), crate);
+        EXPECT_EQ(yard->GetComponent<Crate>()->load, 7) << "a component that is not its type's first base";
+        ASSERT_EQ(yard->GetComponent<Cargo>(), static_cast<Cargo*>(cargoTruck)) << "a base that is no component";
+        EXPECT_EQ(yard->GetComponent<Cargo>()->load, 7);
+        EXPECT_EQ(cargoTruck->GetComponent<Counter>(), counter);
+    }
 }
 
 TEST_F(Objects, AddComponentByTypeName) {
