@@ -13,6 +13,8 @@
 // scene sets in Reflect; the same function serves the scene loader, template copies and the
 // debug inspector. Components are made by GameObject::AddComponent or by the registry.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -129,30 +131,31 @@ constexpr bool OverridesUpdate() {
     return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
 }
 
-// Whether the component is a T, from a table of the dynamic types seen so far. The table goes
-// by typeid, the dynamic type the standard cast itself goes by (a component being destroyed
-// is only its base by then), not by the type the component was made as.
+// Whether the component is a T, from a table of the dynamic types seen so far, found by the
+// type's address. The table goes by typeid, the dynamic type the standard cast itself goes by
+// (a component being destroyed is only its base by then), not by the type it was made as.
 template <class T>
 bool IsComponentOfType(const Component& component) {
     struct Known {
         const std::type_info* type;
         bool matches;
     };
-    constexpr int kRemembered = 32;
-    static thread_local Known known[kRemembered];
-    static thread_local int knownCount = 0;
+    constexpr size_t kSlots = 128;  // more dynamic types than the game has
+    static thread_local Known known[kSlots];
 
     const std::type_info* type = &typeid(component);
-    for (int i = 0; i < knownCount; ++i) {
-        if (known[i].type == type) {
-            return known[i].matches;
+    size_t slot = (reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15u) >> (64 - 7);
+    for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
+        if (known[slot].type == type) {
+            return known[slot].matches;
+        }
+        if (!known[slot].type) {
+            const bool matches = dynamic_cast<const T*>(&component) != nullptr;
+            known[slot] = Known{type, matches};
+            return matches;
         }
     }
-    const bool matches = dynamic_cast<const T*>(&component) != nullptr;
-    if (knownCount < kRemembered) {
-        known[knownCount++] = Known{type, matches};
-    }
-    return matches;
+    return dynamic_cast<const T*>(&component) != nullptr;
 }
 
 template <class T>
