@@ -342,7 +342,7 @@ std::vector<std::string> JsonFieldReader::UnusedKeys(std::span<const std::string
         for (std::string_view name : reserved) {
             known = known || name == key;
         }
-        for (const std::string& name : visited) {
+        for (std::string_view name : visited) {
             known = known || name == key;
         }
         if (!known) {

@@ -182,8 +182,8 @@ public:
 
     // Keys of the JSON object that no visited field used, except the reserved ones.
     std::vector<std::string> UnusedKeys(std::span<const std::string_view> reserved) const;
-    // Names of the fields visited so far, in order.
-    const std::vector<std::string>& VisitedNames() const { return visited; }
+    // Names of the fields visited so far, in order (the Reflect's own strings, literals).
+    const std::vector<std::string_view>& VisitedNames() const { return visited; }
 
     using FieldVisitor::Field;
     using FieldVisitor::FieldEnum;
@@ -218,7 +218,7 @@ private:
     const nlohmann::json& fields;
     Pass pass;
     ReferenceResolver* resolver;
-    std::vector<std::string> visited;
+    std::vector<std::string_view> visited;
 };
 
 // Writes fields into a JSON object.
