@@ -140,11 +140,13 @@ bool IsComponentOfType(const Component& component) {
         const std::type_info* type;
         bool matches;
     };
-    constexpr size_t kSlots = 128;  // more dynamic types than the game has
+    constexpr int kSlotBits = 7;
+    constexpr size_t kSlots = size_t{1} << kSlotBits;  // more dynamic types than the game has
     static thread_local Known known[kSlots];
 
     const std::type_info* type = &typeid(component);
-    size_t slot = (reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15u) >> (64 - 7);
+    const uint64_t address = reinterpret_cast<uintptr_t>(type);
+    size_t slot = static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
     for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
         if (known[slot].type == type) {
             return known[slot].matches;
