@@ -627,10 +627,9 @@ json DecorationObjects(const Layout& layout, const std::string& name) {
     } else if (name == "Bunting") {
         const int first = static_cast<int>(std::round(0.36 * (layout.length - 1)));
         const int last = static_cast<int>(std::round(0.62 * (layout.length - 1)));
-        for (int row = first; row < last; ++row) {
-            const std::string n = std::to_string(row);
-            parts.push_back(Model("StretchL" + n, "BuntingStretch", Vec(Layout::RowX(row) + 0.5, deck + 0.45, -rail), 180));
-            parts.push_back(Model("StretchR" + n, "BuntingStretch", Vec(Layout::RowX(row) + 0.5, deck + 0.45, rail), 180));
+        // Strings across the road between the lamp posts of the middle stretch.
+        for (int row = first + 3; row < last; row += 6) {
+            parts.push_back(Model("String" + std::to_string(row), "BuntingStretch", Vec(Layout::RowX(row), deck + 0.45, 0)));
         }
     } else if (name == "Flags2") {
         flags(layout.EndX(), 180);
