@@ -1,6 +1,7 @@
 #include "core/big_number.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -72,6 +73,241 @@ bool BothNormalised(const BigNumber& a, const BigNumber& b) {
         outside |= x | (999u - x) | y | (999u - y);
     }
     return (outside >> 31) == 0;
+}
+
+bool Normalised(const BigNumber& value) {
+    uint32_t outside = 0;
+    for (int i = 0; i < kGroupCount; ++i) {
+        const uint32_t x = static_cast<uint32_t>(value.numbersList[i]);
+        outside |= x | (999u - x);
+    }
+    return (outside >> 31) == 0;
+}
+
+// ---- Scaling by a float ----
+
+// A factor below 1 is scaled up by powers of 1000 and the result shifted back down, which
+// keeps three more digits of each product. Twelve steps shift everything out: tiny and
+// negative factors give zero. Returns the shift, the number of steps.
+int RaiseFactor(float& factor) {
+    int shift = 0;
+    while (factor < 1.0f) {
+        ++shift;
+        factor = factor * 1000.0f;
+        if (shift > kGroupCount) {
+            break;
+        }
+    }
+    return shift;
+}
+
+// True when every scaled group product lies within 0..2e9 (NaN and -0 do not). Such products
+// keep every carry below 2^31: no wrap, no log line, and the carry needs no sign handling.
+// Non-negative floats order as their bit patterns do, so the test is the one of Normalised.
+bool ProductsSmall(const std::array<float, kGroupCount>& products) {
+    constexpr uint32_t kLimit = std::bit_cast<uint32_t>(2.0e9f);
+    uint32_t outside = 0;
+    for (int k = 0; k < kGroupCount; ++k) {
+        const uint32_t bits = std::bit_cast<uint32_t>(products[k]);
+        outside |= bits | (kLimit - bits);
+    }
+    return (outside >> 31) == 0;
+}
+
+// The scaling of products that pass ProductsSmall, shifted down by shift groups.
+BigNumber ScaleSmallProducts(const std::array<float, kGroupCount>& products, int shift) {
+    BigNumber result;
+    if (shift >= kGroupCount) {
+        return result;
+    }
+
+    // Zeros above the top group, for the shift.
+    std::array<uint32_t, 2 * kGroupCount> whole{};
+    for (int k = 0; k < kGroupCount; ++k) {
+        whole[k] = static_cast<uint32_t>(static_cast<int32_t>(products[k]));
+    }
+
+    // The groups below the shift pass on only their carry.
+    uint32_t carry = 0;
+    for (int k = 0; k < shift; ++k) {
+        carry = (whole[k] + carry) / 1000u;
+    }
+    const uint32_t* shifted = whole.data() + shift;
+    for (int k = 0; k < kGroupCount; ++k) {
+        const uint32_t sum = shifted[k] + carry;
+        carry = sum / 1000u;
+        result.numbersList[k] = static_cast<int32_t>(sum - carry * 1000u);
+    }
+    // The groups shifted in from above the top group are zero: a carry into them would have
+    // left the value before the shift.
+    for (int k = kGroupCount - shift; k < kGroupCount; ++k) {
+        result.numbersList[k] = 0;
+    }
+    return result;
+}
+
+// ---- Exact arithmetic in limbs of three groups ----
+//
+// Where the group algorithms cannot overflow or round (every group in 0..999 for big x big and
+// powers, every scaled group product in 0..2e9 for scaling), they compute ordinary integer
+// arithmetic modulo 1000^11 = 10^33. That arithmetic is done here on four limbs of base 10^9,
+// least significant first: limbs 0 to 2 hold three groups each, limb 3 the top two groups. A
+// carry then crosses three groups at once, and a product of two limbs takes one 64-bit
+// multiplication instead of nine group products.
+
+constexpr uint64_t kLimbBase = 1000000000;  // 1000^3
+constexpr uint64_t kTopLimbBase = 1000000;  // 1000^2: groups 9 and 10
+constexpr int kLimbCount = 4;
+
+using Limbs = std::array<uint64_t, kLimbCount>;
+
+constexpr Limbs kOneLimbs = {1, 0, 0, 0};
+
+uint64_t JoinGroups(uint64_t low, uint64_t middle, uint64_t high) {
+    return low + middle * 1000 + high * 1000000;
+}
+
+// Sums of group products at group offsets 0, 3, 6 and 9 (each below 2^64 with room for the
+// carry from below) carried into limbs; what passes the top group is dropped.
+Limbs CarryColumns(uint64_t c0, uint64_t c1, uint64_t c2, uint64_t c3) {
+    c1 += c0 / kLimbBase;
+    c2 += c1 / kLimbBase;
+    c3 += c2 / kLimbBase;
+    return {c0 % kLimbBase, c1 % kLimbBase, c2 % kLimbBase, c3 % kTopLimbBase};
+}
+
+// A value with every group in 0..999.
+Limbs ToLimbs(const BigNumber& value) {
+    const auto& g = value.numbersList;
+    return {JoinGroups(static_cast<uint32_t>(g[0]), static_cast<uint32_t>(g[1]), static_cast<uint32_t>(g[2])),
+            JoinGroups(static_cast<uint32_t>(g[3]), static_cast<uint32_t>(g[4]), static_cast<uint32_t>(g[5])),
+            JoinGroups(static_cast<uint32_t>(g[6]), static_cast<uint32_t>(g[7]), static_cast<uint32_t>(g[8])),
+            JoinGroups(static_cast<uint32_t>(g[9]), static_cast<uint32_t>(g[10]), 0)};
+}
+
+// Writes the groups of carried limbs below count to groups[0..10], zeros above them.
+void StoreLimbs(const Limbs& limbs, int count, int32_t* groups) {
+    for (int j = 0; j < kLimbCount; ++j) {
+        // Below 10^9, so 32-bit division by the constants suffices.
+        const uint32_t limb = static_cast<uint32_t>(limbs[j]);
+        const uint32_t parts[3] = {limb % 1000u, limb / 1000u % 1000u, limb / 1000000u};
+        for (int i = 0; i < 3 && 3 * j + i < kGroupCount; ++i) {
+            groups[3 * j + i] = 3 * j + i < count ? static_cast<int32_t>(parts[i]) : 0;
+        }
+    }
+}
+
+BigNumber FromLimbs(const Limbs& limbs) {
+    BigNumber value;
+    StoreLimbs(limbs, kGroupCount, value.numbersList.data());
+    return value;
+}
+
+// a * b modulo 10^33. A product of two limbs is below 10^18, so a column of four stays below
+// 2^64 with room for the carry.
+Limbs MultiplyLimbs(const Limbs& a, const Limbs& b) {
+    return CarryColumns(a[0] * b[0],
+                        a[0] * b[1] + a[1] * b[0],
+                        a[0] * b[2] + a[1] * b[1] + a[2] * b[0],
+                        a[0] * b[3] + a[1] * b[2] + a[2] * b[1] + a[3] * b[0]);
+}
+
+// a - b modulo 10^33, as the group subtraction wraps.
+Limbs SubtractLimbs(const Limbs& a, const Limbs& b) {
+    Limbs result;
+    uint64_t borrow = 0;
+    for (int j = 0; j < kLimbCount; ++j) {
+        const uint64_t base = j < kLimbCount - 1 ? kLimbBase : kTopLimbBase;
+        const uint64_t subtrahend = b[j] + borrow;
+        borrow = a[j] < subtrahend ? 1 : 0;
+        result[j] = a[j] + borrow * base - subtrahend;
+    }
+    return result;
+}
+
+// base^n modulo 10^33 by squaring; n <= 0 gives 1.
+Limbs PowLimbs(const Limbs& base, int n) {
+    Limbs result = kOneLimbs;
+    Limbs square = base;
+    bool first = true;
+    for (unsigned remaining = n > 0 ? static_cast<unsigned>(n) : 0u; remaining > 0; remaining >>= 1) {
+        if (remaining & 1u) {
+            result = first ? square : MultiplyLimbs(result, square);
+            first = false;
+        }
+        if (remaining > 1) {
+            square = MultiplyLimbs(square, square);
+        }
+    }
+    return result;
+}
+
+// ---- Values below 2^64 ----
+//
+// A value with every group in 0..999 and groups 6 to 10 zero is below 10^18, and arithmetic on
+// such values that stays below 2^64 is ordinary 64-bit arithmetic: no group product, carry or
+// wrap can differ from it. Powers of the small bases the economy starts from stay there for
+// many steps.
+
+// The value of a that has every group in 0..999, when it is below 10^18.
+bool ToWhole(const BigNumber& a, uint64_t& value) {
+    const auto& g = a.numbersList;
+    if ((g[6] | g[7] | g[8] | g[9] | g[10]) != 0) {
+        return false;
+    }
+    value = JoinGroups(static_cast<uint32_t>(g[0]), static_cast<uint32_t>(g[1]), static_cast<uint32_t>(g[2])) +
+            JoinGroups(static_cast<uint32_t>(g[3]), static_cast<uint32_t>(g[4]), static_cast<uint32_t>(g[5])) *
+                kLimbBase;
+    return true;
+}
+
+// The groups of a value below 2^64 (seven at most).
+BigNumber FromWhole(uint64_t value) {
+    const uint64_t high = value / kLimbBase;
+    return FromLimbs({value % kLimbBase, high % kLimbBase, high / kLimbBase, 0});
+}
+
+// base^n, or false when a step passes 2^64; n <= 0 gives 1. Squaring computes no power above
+// base^n, so a step that passes 2^64 means the result does too.
+bool PowWhole(uint64_t base, int n, uint64_t& result) {
+    result = 1;
+    uint64_t square = base;
+    for (unsigned remaining = n > 0 ? static_cast<unsigned>(n) : 0u; remaining > 0; remaining >>= 1) {
+        if ((remaining & 1u) && __builtin_mul_overflow(result, square, &result)) {
+            return false;
+        }
+        if (remaining > 1 && __builtin_mul_overflow(square, square, &square)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// value scaled by a factor in (0, 1), as the group algorithm scales it (value below 2^64).
+// Raising a factor below 1 makes it at most 1000^shift, so the result is at most the value
+// and every group product at most 999 * 1000: the result is the sum of the products at their
+// places divided by 1000^shift, with nothing wrapped.
+uint64_t ScaleWholeByFraction(uint64_t value, float factor) {
+    const int shift = RaiseFactor(factor);
+
+    std::array<uint32_t, 7> products;
+    uint64_t rest = value;
+    for (uint32_t& product : products) {
+        const uint32_t group = static_cast<uint32_t>(rest % 1000);
+        rest /= 1000;
+        product = static_cast<uint32_t>(static_cast<int32_t>(factor * static_cast<float>(group)));
+    }
+
+    // The groups from the shift up at their places, and the carry the groups below pass on.
+    uint64_t result = 0;
+    for (int k = static_cast<int>(products.size()) - 1; k >= shift; --k) {
+        result = result * 1000 + products[k];
+    }
+    uint64_t carry = 0;
+    for (int k = 0; k < shift; ++k) {
+        carry = (carry + (k < static_cast<int>(products.size()) ? products[k] : 0)) / 1000;
+    }
+    return result + carry;
 }
 
 // ---- Text parsing ----
@@ -356,44 +592,24 @@ BigNumber operator*(const BigNumber& a, float factor) {
         return result;
     }
 
-    // A factor below 1 is scaled up by powers of 1000 and the result shifted back down, which
-    // keeps three more digits of each product. Twelve steps shift everything out: tiny and
-    // negative factors give zero.
-    int shift = 0;
-    while (factor < 1.0f) {
-        ++shift;
-        factor = factor * 1000.0f;
-        if (shift > kGroupCount) {
-            break;
-        }
-    }
+    const int shift = RaiseFactor(factor);
 
     // The fraction of each group's product is dropped, not carried into the group below.
     std::array<float, kGroupCount> products;
-    bool productsSmall = true;
     for (int k = 0; k < kGroupCount; ++k) {
         products[k] = factor * static_cast<float>(a.numbersList[k]);
-        productsSmall &= products[k] >= 0.0f && products[k] <= 2.0e9f;
+    }
+    if (ProductsSmall(products)) {
+        return ScaleSmallProducts(products, shift);
     }
 
-    if (productsSmall) {
-        // Products of at most 2e9 keep every carry below 2^31: no wrap, no log line, and the
-        // carry needs no sign handling.
-        uint32_t carry = 0;
-        for (int k = 0; k < kGroupCount; ++k) {
-            const uint32_t sum = static_cast<uint32_t>(products[k]) + carry;
-            result.numbersList[k] = static_cast<int32_t>(sum % 1000u);
-            carry = sum / 1000u;
+    int32_t carry = 0;
+    for (int k = 0; k < kGroupCount; ++k) {
+        carry = Wrap32(int64_t{carry} + TruncateProduct(products[k]));
+        if (carry < 0) {
+            Log::Warningf("AMOUNT < 0 !!! {}", carry);
         }
-    } else {
-        int32_t carry = 0;
-        for (int k = 0; k < kGroupCount; ++k) {
-            carry = Wrap32(int64_t{carry} + TruncateProduct(products[k]));
-            if (carry < 0) {
-                Log::Warningf("AMOUNT < 0 !!! {}", carry);
-            }
-            StoreGroup(carry, result.numbersList[k], carry);
-        }
+        StoreGroup(carry, result.numbersList[k], carry);
     }
 
     if (shift > 0) {
@@ -405,32 +621,14 @@ BigNumber operator*(const BigNumber& a, float factor) {
 }
 
 BigNumber operator*(const BigNumber& a, const BigNumber& b) {
-    BigNumber result;
-
     // With every group in 0..999 each scaling is exact: the group products stay below 2^24,
     // where single precision holds every integer, and the carries stay far from 2^31. The
-    // product is then the exact product modulo 1000^11, formed here by long multiplication
-    // (eleven products of at most 999 * 999 per column stay below 2^32).
+    // product is then the exact product modulo 1000^11.
     if (BothNormalised(a, b)) {
-        std::array<uint32_t, kGroupCount> columns{};
-        for (int i = 0; i < kGroupCount; ++i) {
-            const uint32_t multiplier = static_cast<uint32_t>(b.numbersList[i]);
-            if (multiplier == 0) {
-                continue;
-            }
-            for (int j = 0; i + j < kGroupCount; ++j) {
-                columns[i + j] += static_cast<uint32_t>(a.numbersList[j]) * multiplier;
-            }
-        }
-        uint32_t carry = 0;
-        for (int k = 0; k < kGroupCount; ++k) {
-            const uint32_t column = columns[k] + carry;
-            result.numbersList[k] = static_cast<int32_t>(column % 1000u);
-            carry = column / 1000u;
-        }
-        return result;
+        return FromLimbs(MultiplyLimbs(ToLimbs(a), ToLimbs(b)));
     }
 
+    BigNumber result;
     for (int i = 0; i < kGroupCount; ++i) {
         // A zero group scales to zero, and adding zero to a sum of scaled values (every group
         // within -999..999) changes nothing.
@@ -448,26 +646,13 @@ BigNumber operator*(const BigNumber& a, const BigNumber& b) {
 }
 
 BigNumber BigNumber::Pow(const BigNumber& a, int n) {
-    BigNumber result(1);
-
     // On values with every group in 0..999 multiplication is exact arithmetic modulo 1000^11,
     // so squaring gives the same result as n multiplications, in log2(n) steps.
-    if (BothNormalised(a, a)) {
-        BigNumber square = a;
-        bool first = true;
-        for (unsigned remaining = n > 0 ? static_cast<unsigned>(n) : 0u; remaining > 0;
-             remaining >>= 1) {
-            if (remaining & 1u) {
-                result = first ? square : result * square;
-                first = false;
-            }
-            if (remaining > 1) {
-                square = square * square;
-            }
-        }
-        return result;
+    if (Normalised(a)) {
+        return FromLimbs(PowLimbs(ToLimbs(a), n));
     }
 
+    BigNumber result(1);
     for (int i = 0; i < n; ++i) {
         result = result * a;
     }
@@ -478,12 +663,29 @@ BigNumber BigNumber::Pow(const BigNumber& a, float x) {
     const int32_t whole = TruncateSaturated(x);
     const float next = x + 1.0f;
     const int32_t nextWhole = TruncateSaturated(next);
-    const BigNumber lo = Pow(a, whole);
-    // The next power is one more multiplication when that cannot write a log line.
-    const bool oneStepUp = whole >= 0 && whole < std::numeric_limits<int32_t>::max() &&
-                           nextWhole == whole + 1 && BothNormalised(a, a);
-    const BigNumber hi = oneStepUp ? lo * a : Pow(a, nextWhole);
     const float fraction = x - static_cast<float>(whole);
+
+    // The next power is one more multiplication when that cannot write a log line. Both powers
+    // and their difference then stay in one integer while below 2^64, else in limbs. The
+    // fraction lies in [0, 1) here.
+    if (whole >= 0 && whole < std::numeric_limits<int32_t>::max() && nextWhole == whole + 1 &&
+        Normalised(a)) {
+        uint64_t base = 0;
+        uint64_t lo = 0;
+        uint64_t hi = 0;
+        if (ToWhole(a, base) && PowWhole(base, whole, lo) && !__builtin_mul_overflow(lo, base, &hi) &&
+            hi >= lo) {
+            return FromWhole(fraction == 0.0f ? lo : lo + ScaleWholeByFraction(hi - lo, fraction));
+        }
+
+        const Limbs baseLimbs = ToLimbs(a);
+        const Limbs loLimbs = PowLimbs(baseLimbs, whole);
+        const Limbs hiLimbs = MultiplyLimbs(loLimbs, baseLimbs);
+        return FromLimbs(loLimbs) + FromLimbs(SubtractLimbs(hiLimbs, loLimbs)) * fraction;
+    }
+
+    const BigNumber lo = Pow(a, whole);
+    const BigNumber hi = Pow(a, nextWhole);
     return lo + (hi - lo) * fraction;
 }
 
