@@ -546,9 +546,16 @@ std::vector<BigNumber> HardValues() {
         WithGroups({{10, 999}, {0, 1}}),
         WithGroups({{0, 1}, {3, 1}, {6, 1}, {9, 1}}),
         WithGroups({{2, 500}, {5, 500}, {8, 500}}),
-        // Unnormalised groups, as the setter and the parser can leave them.
+        // Unnormalised groups, as the setter and the parser can leave them; up to 1023 they
+        // still multiply exactly.
         WithGroups({{0, 1500}}),
         WithGroups({{0, 1000}}),
+        WithGroups({{0, 1023}}),
+        WithGroups({{0, 1024}}),
+        WithGroups({{2, 1000}}),
+        WithGroups({{0, 1023}, {1, 1023}, {2, 1023}}),
+        WithGroups({{5, 1023}, {8, 1000}}),
+        WithGroups({{10, 1023}, {9, 1023}}),
         WithGroups({{0, -1}}),
         WithGroups({{1, 3}, {0, -5}}),
         WithGroups({{5, 2000}, {0, 7}}),
@@ -557,10 +564,13 @@ std::vector<BigNumber> HardValues() {
         WithGroups({{3, INT_MIN}}),
     };
     BigNumber allNines;
+    BigNumber all1023;
     for (int i = 0; i < BigNumber::kGroupCount; ++i) {
         allNines.SetNum(i, 999);
+        all1023.SetNum(i, 1023);
     }
     values.push_back(allNines);
+    values.push_back(all1023);
     return values;
 }
 
