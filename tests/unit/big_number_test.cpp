@@ -439,8 +439,8 @@ bool IsNormalised(const BigNumber& value) {
 }
 
 // The plain multiplications by squaring, for exponents too large to repeat them. Valid for
-// values with every group in 0..999, on which the plain multiplication is exact arithmetic
-// modulo 1000^11 (ShortPathsMatchTheGroupByGroupAlgorithms checks it against PlainPow).
+// values with every group in 0..999: on them the plain multiplication is exact arithmetic
+// modulo 1000^11, so the order of the multiplications does not matter.
 BigNumber PlainPowBySquaring(const BigNumber& a, int n) {
     BigNumber result(1);
     BigNumber square = a;
