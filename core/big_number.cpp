@@ -115,7 +115,7 @@ bool SmallProducts(const BigNumber& a, float factor, int shift) {
 }
 
 // Scaling when SmallProducts holds. Products within 0..2e9 keep every carry below 2^31: no
-// wrap, no log line, and the carry needs no sign handling.
+// wrap, no log line, and the carry needs no sign handling. The carry crosses two groups a step.
 BigNumber ScaleWithSmallProducts(const BigNumber& a, float factor, int shift) {
     // The fraction of each group's product is dropped, not carried into the group below.
     // Zeros above the top group, for the shift.
@@ -132,11 +132,16 @@ BigNumber ScaleWithSmallProducts(const BigNumber& a, float factor, int shift) {
     }
     BigNumber result;
     const uint32_t* shifted = products.data() + shift;
-    for (int k = 0; k < kGroupCount; ++k) {
-        const uint32_t sum = shifted[k] + carry;
-        carry = sum / 1000u;
-        result.numbersList[k] = static_cast<int32_t>(sum - carry * 1000u);
+    uint64_t pairCarry = carry;
+    for (int k = 0; k + 1 < kGroupCount; k += 2) {
+        const uint64_t pair = shifted[k] + uint64_t{shifted[k + 1]} * 1000 + pairCarry;
+        pairCarry = pair / 1000000;
+        const uint32_t rest = static_cast<uint32_t>(pair - pairCarry * 1000000);
+        const uint32_t high = rest / 1000u;
+        result.numbersList[k] = static_cast<int32_t>(rest - high * 1000u);
+        result.numbersList[k + 1] = static_cast<int32_t>(high);
     }
+    result.numbersList[kGroupCount - 1] = static_cast<int32_t>((shifted[kGroupCount - 1] + pairCarry) % 1000);
     // The groups shifted in from above the top group are zero: a carry into them would have
     // left the value before the shift.
     for (int k = kGroupCount - shift; k < kGroupCount; ++k) {
