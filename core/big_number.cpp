@@ -215,10 +215,12 @@ BigNumber FromLimbs(const Limbs& limbs) {
     for (int j = 0; j < kLimbCount; ++j) {
         // Below 10^9, so 32-bit division by the constants suffices.
         const uint32_t limb = static_cast<uint32_t>(limbs[j]);
-        value.numbersList[3 * j] = static_cast<int32_t>(limb % 1000u);
-        value.numbersList[3 * j + 1] = static_cast<int32_t>(limb / 1000u % 1000u);
+        const uint32_t thousands = limb / 1000u;
+        const uint32_t millions = thousands / 1000u;
+        value.numbersList[3 * j] = static_cast<int32_t>(limb - thousands * 1000u);
+        value.numbersList[3 * j + 1] = static_cast<int32_t>(thousands - millions * 1000u);
         if (j < kLimbCount - 1) {
-            value.numbersList[3 * j + 2] = static_cast<int32_t>(limb / 1000000u);
+            value.numbersList[3 * j + 2] = static_cast<int32_t>(millions);
         }
     }
     return value;
