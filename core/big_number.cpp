@@ -277,9 +277,8 @@ bool ToWhole(const BigNumber& a, uint64_t& value) {
     if ((g[6] | g[7] | g[8] | g[9] | g[10]) != 0) {
         return false;
     }
-    const uint64_t low = JoinGroups(static_cast<uint32_t>(g[0]), static_cast<uint32_t>(g[1]), static_cast<uint32_t>(g[2]));
-    const uint64_t high = JoinGroups(static_cast<uint32_t>(g[3]), static_cast<uint32_t>(g[4]), static_cast<uint32_t>(g[5]));
-    value = low + high * kLimbBase;
+    const Limbs limbs = ToLimbs(a);
+    value = limbs[0] + limbs[1] * kLimbBase;
     return true;
 }
 
@@ -673,11 +672,14 @@ BigNumber BigNumber::Pow(const BigNumber& a, float x) {
     // Where multiplication is exact, the next power is one more multiplication. Both powers and
     // their difference then stay in one integer while below 2^64, else in limbs. The fraction
     // lies in [0, 1) here.
-    if (whole >= 0 && whole < std::numeric_limits<int32_t>::max() && nextWhole == whole + 1 && SmallGroups(a)) {
+    const bool oneStepUp =
+        whole >= 0 && whole < std::numeric_limits<int32_t>::max() && nextWhole == whole + 1;
+    if (oneStepUp && SmallGroups(a)) {
         uint64_t base = 0;
         uint64_t lo = 0;
         uint64_t hi = 0;
-        if (ToWhole(a, base) && PowWhole(base, whole, lo) && !__builtin_mul_overflow(lo, base, &hi) && hi >= lo) {
+        if (ToWhole(a, base) && PowWhole(base, whole, lo) && !__builtin_mul_overflow(lo, base, &hi) &&
+            hi >= lo) {
             return FromWhole(fraction == 0.0f ? lo : lo + ScaleWholeByFraction(hi - lo, fraction));
         }
 

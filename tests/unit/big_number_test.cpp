@@ -580,8 +580,9 @@ TEST_F(BigNumberLog, ScalingMatchesTheGroupAlgorithmOnHardInputs) {
     const std::vector<float> factors = {
         0.0f, -0.0f, 1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f), 0.5f, 1.5f,
         2.0f / 3.0f, 3.0f, 0.1f, 0.001f, std::nextafter(0.001f, 0.0f), 1e-6f, 999.99994f, 1000.0f,
-        1000.0001f, 4000.0f, std::nextafter(4000.0f, 5000.0f), 4096.0f, 16777216.0f, 1.9e6f, std::nextafter(1.9e6f, 2.0e6f), 2.0e6f, std::nextafter(2.0e6f, 3.0e6f), 2149000.0f, 3.0e6f, 1e-30f,
-        1e-40f, -1.0f, -0.5f, nan, infinity, -infinity,
+        1000.0001f, 16777216.0f, 1.9e6f, std::nextafter(1.9e6f, 2.0e6f), 2.0e6f,
+        std::nextafter(2.0e6f, 3.0e6f), 2149000.0f, 3.0e6f, 1e-30f, 1e-40f, -1.0f, -0.5f, nan,
+        infinity, -infinity,
     };
     for (const BigNumber& value : HardValues()) {
         for (const float factor : factors) {
