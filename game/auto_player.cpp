@@ -14,6 +14,8 @@
 #include "game/bridge_player_actions.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
+#include "world/bridge_decoration_button.h"
+#include "world/bridge_decoration_manager.h"
 
 namespace bw {
 
@@ -34,6 +36,35 @@ void AutoPlayer::Reflect(FieldVisitor& visitor) {
     visitor.Field("bridgesToBuild", bridgesToBuild);
 }
 
+// The entry of the decoration panel that sells decoration index, or null.
+BridgeDecorationButton* DecorationEntry(int index) {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    GameObject* content = canvas ? canvas->decorationUpgradeScrollviewContent : nullptr;
+    if (!content) return nullptr;
+    for (size_t i = 0; i < content->ChildCount(); ++i) {
+        BridgeDecorationButton* entry = content->Child(i)->GetComponent<BridgeDecorationButton>();
+        if (entry && entry->buttonIndex == index) return entry;
+    }
+    return nullptr;
+}
+
+// The cheapest decoration the player can take now: unlocked, not bought, affordable; -1 when none.
+int CheapestDecoration(const BigNumber& balance, BigNumber& cost) {
+    const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
+    const std::vector<bool>& bought = BridgeDecorationButton::upgradesBought;
+    int cheapest = -1;
+    for (int i = 0; decorations && i < decorations->Count(); ++i) {
+        const BigNumber& price = decorations->upgradeData[i].isFree ? BigNumber() : decorations->upgradeData[i].costBigNum;
+        const bool isBought = static_cast<size_t>(i) < bought.size() && bought[i];
+        if (isBought || !decorations->IsUnlocked(i) || balance < price) continue;
+        if (cheapest < 0 || price < cost) {
+            cheapest = i;
+            cost = price;
+        }
+    }
+    return cheapest;
+}
+
 bool AutoPlayer::BuyCheapest() {
     const BridgeGameManager* game = BridgeGameManager::instance;
     if (!game) return false;
@@ -45,6 +76,18 @@ bool AutoPlayer::BuyCheapest() {
         if (!cheapest || cost < lowest) {
             cheapest = choice;
             lowest = cost;
+        }
+    }
+    // A decoration is bought through its panel entry, as a player's touch would.
+    BigNumber decorationCost;
+    const int decoration = CheapestDecoration(game->currency, decorationCost);
+    if (decoration >= 0 && (!cheapest || decorationCost < lowest)) {
+        BridgeDecorationButton* entry = DecorationEntry(decoration);
+        if (entry) {
+            entry->OnButtonClick();
+            ++purchasesMade;
+            ++decorationsBought;
+            return true;
         }
     }
     if (!cheapest || !BridgePlayerActions::Buy(cheapest->upgrade, cheapest->color)) return false;
@@ -69,10 +112,10 @@ void AutoPlayer::PrintProgress() const {
 
 void AutoPlayer::PrintSummary() const {
     const BridgeGameManager* game = BridgeGameManager::instance;
-    Log::Infof("autoplay: {} built in {} of game time ({:.0f} s), {} purchases, {} lunch-break taps, "
+    Log::Infof("autoplay: {} built in {} of game time ({:.0f} s), {} purchases ({} decorations), {} lunch-break taps, "
                "longest wait with nothing to buy {:.0f} s (until {})",
                game ? game->bridgeName : std::string("bridge"), Clock(bridgeDoneSeconds), bridgeDoneSeconds,
-               purchasesMade, lunchBreakTaps, longestWaitSeconds, Clock(longestWaitEnd));
+               purchasesMade, decorationsBought, lunchBreakTaps, longestWaitSeconds, Clock(longestWaitEnd));
 }
 
 void AutoPlayer::OnBridgeDone() {
@@ -101,6 +144,7 @@ void AutoPlayer::StartNextBridge() {
     waitingForNextBridge = false;
     bridgeDone = false;
     purchasesMade = 0;
+    decorationsBought = 0;
     lunchBreakTaps = 0;
     playSeconds = 0.0f;
     waitSeconds = 0.0f;

@@ -1,6 +1,6 @@
 #pragma once
 // AutoPlayer: a simple scripted player for headless runs (--autoplay). Every half second of
-// game time it buys the cheapest upgrade it can afford, as many as it can afford; during a
+// game time it buys the cheapest upgrade or decoration it can afford, as many as it can afford; during a
 // lunch break it taps the sandwich away. It prints a one-line progress now and then and a
 // summary when the bridge is done; with bridgesToBuild > 1 it then moves on to the next bridge
 // (the balance carries over, as for a player), and after the last one (when quitWhenDone) asks
@@ -27,6 +27,7 @@ public:
     int bridgesBuilt = 0;
     float totalSeconds = 0.0f;
     int purchasesMade = 0;
+    int decorationsBought = 0;         // of purchasesMade
     int lunchBreakTaps = 0;
     float playSeconds = 0.0f;          // game time on bridge scenes in this run
     float waitSeconds = 0.0f;          // current stretch without a purchase

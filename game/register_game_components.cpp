@@ -18,6 +18,8 @@
 #include "ui/click_feedback.h"
 #include "world/bridge_asfalt_spray.h"
 #include "world/bridge_audio_manager.h"
+#include "world/bridge_decoration_button.h"
+#include "world/bridge_decoration_manager.h"
 #include "world/bridge_traffic.h"
 #include "world/bridge_tutorial_manager.h"
 #include "world/bridge_vehicle.h"
@@ -59,6 +61,8 @@ void RegisterGameComponents() {
     DesktopReviewDialog::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
+    ComponentRegistry::Register<BridgeDecorationManager>("BridgeDecorationManager");
+    ComponentRegistry::Register<BridgeDecorationButton>("BridgeDecorationButton");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");
     ComponentRegistry::Register<BridgeTraffic>("BridgeTraffic");
     ComponentRegistry::Register<BridgeVehicle>("BridgeVehicle");

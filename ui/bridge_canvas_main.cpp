@@ -197,7 +197,7 @@ void BridgeCanvasMain::Awake() {
 
 void BridgeCanvasMain::Start() {
     isLocationPickerClosed = false;
-    // The decoration list is filled here once decorations exist (an empty list until then).
+    BuildDecorationList();
     CheckDailyReward();
     ReadShownOnceFlags();
     SetUpRatingTimer();

@@ -239,6 +239,10 @@ public:
     void StartUpgradeCounter(int decorationIndex, float delay);
     // The decoration's reveal at the end of StartUpgradeCounter.
     void RevealDecoration(int decorationIndex);
+    // Fills the decoration panel's list: one copy of the entry template per decoration.
+    void BuildDecorationList();
+    // The upgrade-purchased sound (every purchase, decorations included).
+    void PlayUpgradePurchasedSound();
     // Grows the object's scale from start to end over a second, after delay seconds.
     void AnimateButton(GameObject* object, const glm::vec3& start, const glm::vec3& end, float delay);
     // Opens the level-up popup with the reward and credits it once more.
@@ -375,7 +379,7 @@ private:
     void ShowFloatingAmount(const BigNumber& amount, const glm::vec3& textPosition, const glm::vec3& particlePosition);
     void Pulse(GameObject* object, float scale) const;
     void ShowMedal(bool gold);
-    // Decorations arrive with the decorations subsystem; until then there are none.
+    // The decorations the asphalt has unlocked; whether one of them is not bought yet.
     int UnlockedDecorationCount() const;
     bool AnyUnlockedDecorationNotBought() const;
 
@@ -392,8 +396,7 @@ private:
     void RunTutorialWorkerStep(TutorialWorkerStep step);
     void CheckTutorialTab(const Tabs& tab);
 
-    // The audio manager's sounds, when the scene has one.
-    void PlayUpgradePurchasedSound();
+    // The audio manager's sounds, when the scene has one (the purchase's is public, above).
     void PlayDialogCloseSound();
     void PlayDialogOpenSound();
     void PlayBasicClickSound();

@@ -17,9 +17,6 @@ namespace {
 constexpr const char* kRolloffNames[] = {"logarithmic", "linear", "custom"};
 // OpenAL takes no pitch of 0 or below.
 constexpr float kMinimumPitch = 0.01f;
-// OpenAL Soft eases a gain change over one mixing period (about 23 ms); a restarted sound's old
-// voice stops once that has passed, three updates later.
-constexpr int kFadeSyncs = 3;
 
 // Never destroyed: sources owned by static scene state may still leave it at exit.
 std::vector<AudioSource*>& Sources() {
@@ -150,19 +147,18 @@ void AudioSource::Sync(const ListenerPose& listener) {
         pendingStop = false;
     }
 
-    if (fadingSyncs > 0 && --fadingSyncs == 0 && fadingVoice.id != 0) {
-        alSourceStop(fadingVoice.id);
-    }
     const unsigned buffer = clip ? clip->Buffer() : 0;
     if (pendingPlay && buffer != 0 && mainVoice.buffer == buffer && VoicePlaying(mainVoice.id)) {
-        // Starting over: the old sound fades on its own voice while a fresh one starts.
+        // Starting over: the old sound goes on a voice of its own whose gain OpenAL Soft eases
+        // to zero over its next mixing period, while a fresh voice starts. The faded voice stops
+        // at the next restart (by then long silent): stopping it sooner could come before the
+        // mixer has faded it, on a busy machine, and cut it after all.
         if (fadingVoice.id != 0) {
             alSourceStop(fadingVoice.id);
         }
         std::swap(mainVoice, fadingVoice);
         alSourcef(fadingVoice.id, AL_GAIN, 0.0f);
         fadingVoice.gain = 0.0f;
-        fadingSyncs = kFadeSyncs;
     }
     if (pendingPlay && mainVoice.id == 0) {
         mainVoice.id = MakeVoice();
@@ -281,7 +277,6 @@ void AudioSource::ReleaseVoices() {
     }
     mainVoice = Voice{};
     fadingVoice = Voice{};
-    fadingSyncs = 0;
     oneShotVoices.clear();
     pendingOneShots.clear();
     nextStolenVoice = 0;

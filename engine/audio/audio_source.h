@@ -108,8 +108,7 @@ private:
     void StopVoices();
 
     Voice mainVoice;
-    Voice fadingVoice;     // the main voice's sound before a restart, fading to silence
-    int fadingSyncs = 0;   // updates left until the fading voice stops
+    Voice fadingVoice;  // the main voice's sound before the last restart, faded to silence
     std::vector<Voice> oneShotVoices;
     std::vector<OneShot> pendingOneShots;
     int nextStolenVoice = 0;

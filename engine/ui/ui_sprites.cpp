@@ -591,6 +591,63 @@ void DrawLevelBadge(Canvas& c) {
     c.Fill([&](vec2 p) { return Intersect(hexagon(p, 37.0f, 5.0f), p.y - 52.0f); }, Grey(1.0f, 0.16f));
 }
 
+// ---- Decoration icons ----
+
+void DrawIconLamp(Canvas& c) {
+    const auto post = [](vec2 p) {
+        return Union(RoundedBox(p, {64, 78}, {6, 40}, 3.0f), RoundedBox(p, {64, 118}, {20, 5}, 3.0f));
+    };
+    c.Fill([](vec2 p) { return Circle(p, {64, 34}, 30.0f); }, vec4(1.0f, 0.9f, 0.55f, 0.45f));
+    c.Fill([&](vec2 p) { return post(p) - 3.0f; }, kInk);
+    c.FillShaded(post, VerticalGradient{Hex("#5B6470"), Hex("#363C45"), 40, 122});
+    c.Fill([](vec2 p) { return Circle(p, {64, 34}, 17.0f); }, Hex("#7A5A10"));
+    c.FillShaded([](vec2 p) { return Circle(p, {64, 34}, 14.0f); }, VerticalGradient{Hex("#FFF6C8"), Hex("#FFC93C"), 20, 48});
+    c.Fill([](vec2 p) { return Polygon(p, {{44, 22}, {84, 22}, {64, 8}}) - 2.0f; }, kInk);
+}
+
+void DrawIconFlag(Canvas& c) {
+    const auto cloth = [](vec2 p) { return Polygon(p, {{40, 16}, {108, 28}, {40, 66}}) - 2.0f; };
+    c.Fill([](vec2 p) { return RoundedBox(p, {38, 68}, {5, 54}, 3.0f) - 2.0f; }, kInk);
+    c.Fill([](vec2 p) { return RoundedBox(p, {38, 68}, {3, 52}, 2.0f); }, Hex("#F4F4F0"));
+    c.Fill([&](vec2 p) { return cloth(p) - 3.0f; }, Hex("#7A1A12"));
+    c.FillShaded(cloth, VerticalGradient{Hex("#F4685C"), Hex("#C8322A"), 16, 66});
+    c.Fill([](vec2 p) { return Circle(p, {38, 12}, 7.0f); }, Hex("#F2C230"));
+}
+
+void DrawIconBench(Canvas& c) {
+    const auto wood = [](vec2 p) {
+        return Union(RoundedBox(p, {64, 46}, {50, 9}, 4.0f), RoundedBox(p, {64, 76}, {54, 9}, 4.0f));
+    };
+    const auto legs = [](vec2 p) {
+        return Union(RoundedBox(p, {26, 100}, {5, 20}, 2.0f), RoundedBox(p, {102, 100}, {5, 20}, 2.0f));
+    };
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 120}, {48, 6}); }, Grey(0.0f, 0.25f));
+    c.Fill([&](vec2 p) { return Union(wood(p), legs(p)) - 3.0f; }, Hex("#4A2E16"));
+    c.Fill(legs, Hex("#3A3D44"));
+    c.FillShaded(wood, VerticalGradient{Hex("#D39A5E"), Hex("#9A6B3F"), 36, 86});
+}
+
+void DrawIconFountain(Canvas& c) {
+    const auto basin = [](vec2 p) { return RoundedBox(p, {64, 96}, {50, 16}, 8.0f); };
+    const auto jet = [](vec2 p) {
+        return SmoothUnion(RoundedBox(p, {64, 56}, {6, 30}, 5.0f), Circle(p, {64, 28}, 14.0f), 6.0f);
+    };
+    c.Fill([&](vec2 p) { return Union(basin(p), jet(p)) - 3.0f; }, Hex("#1F5F8B"));
+    c.FillShaded(jet, VerticalGradient{Hex("#E6F8FF"), Hex("#7FD3F0"), 14, 86});
+    c.FillShaded(basin, VerticalGradient{Hex("#E4E0D6"), Hex("#A39E93"), 80, 112});
+    c.Fill([](vec2 p) { return RoundedBox(p, {64, 86}, {42, 5}, 4.0f); }, Hex("#7FD3F0"));
+}
+
+void DrawIconBoat(Canvas& c) {
+    const auto hull = [](vec2 p) { return Polygon(p, {{14, 84}, {114, 84}, {96, 108}, {30, 108}}) - 2.0f; };
+    const auto sail = [](vec2 p) { return Polygon(p, {{66, 14}, {66, 76}, {104, 76}}) - 2.0f; };
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 114}, {54, 7}); }, Hex("#7FD3F0"));
+    c.Fill([&](vec2 p) { return Union(hull(p), sail(p)) - 3.0f; }, kInk);
+    c.Fill([](vec2 p) { return RoundedBox(p, {62, 50}, {3, 36}, 2.0f); }, Hex("#6E4A2A"));
+    c.FillShaded(sail, VerticalGradient{Hex("#FFFFFF"), Hex("#DCE3EA"), 14, 76});
+    c.FillShaded(hull, VerticalGradient{Hex("#5AA0FF"), Hex("#2C62B3"), 84, 108});
+}
+
 struct SpriteRecipe {
     const char* name;
     int width;
@@ -638,6 +695,11 @@ const SpriteRecipe kRecipes[] = {
     {"mail", 128, 128, {0, 0, 0, 0}, DrawMail},
     {"document", 128, 128, {0, 0, 0, 0}, DrawDocument},
     {"off_slash", 128, 128, {0, 0, 0, 0}, DrawOffSlash},
+    {"icon_lamp", 128, 128, {0, 0, 0, 0}, DrawIconLamp},
+    {"icon_flag", 128, 128, {0, 0, 0, 0}, DrawIconFlag},
+    {"icon_bench", 128, 128, {0, 0, 0, 0}, DrawIconBench},
+    {"icon_fountain", 128, 128, {0, 0, 0, 0}, DrawIconFountain},
+    {"icon_boat", 128, 128, {0, 0, 0, 0}, DrawIconBoat},
 };
 
 }  // namespace

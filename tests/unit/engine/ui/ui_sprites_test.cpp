@@ -73,7 +73,8 @@ TEST_F(UiSpritesTest, EveryNamedSpriteExistsInsideItsPageAndHasInk) {
                                  "coin", "diamond", "icon_beam", "icon_bucket", "icon_roller", "lock", "star", "gear",
                                  "close", "check", "arrow_up", "medal_gold", "medal_basic", "hand", "tap_marker",
                                  "sandwich", "pin", "tree", "level_badge", "plus", "music", "speaker", "vibration",
-                                 "chart", "mail", "document", "off_slash"};
+                                 "chart", "mail", "document", "off_slash", "icon_lamp", "icon_flag", "icon_bench",
+                                 "icon_fountain", "icon_boat"};
     const SpriteLibrary& library = SpriteLibrary::Get();
     EXPECT_EQ(library.Names().size(), std::size(names));
     EXPECT_EQ(library.Find("no_such_sprite"), nullptr);
