@@ -11,8 +11,13 @@
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
+#include "services/adapters/house_ad_network.h"
+#include "ui/ad_reward_counter_helper.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
+#include "ui/console_extra_hotkeys.h"
+#include "ui/open_event_script.h"
+#include "ui/sleep_text.h"
 #include "world/bridge_asfalt_spray.h"
 #include "world/bridge_traffic.h"
 #include "world/bridge_tutorial_manager.h"
@@ -45,9 +50,15 @@ void RegisterGameComponents() {
     // Interface.
     ComponentRegistry::Register<BridgeCanvasMain>("BridgeCanvasMain");
     ComponentRegistry::Register<ClickFeedback>("ClickFeedback");
+    ComponentRegistry::Register<AdRewardCounterHelper>("AdRewardCounterHelper");
+    ComponentRegistry::Register<SleepText>("SleepText");
+    ComponentRegistry::Register<OpenEventScript>("OpenEventScript");
+    ComponentRegistry::Register<ConsoleExtraHotkeys>("ConsoleExtraHotkeys");
     BridgeCanvasMain::RegisterActions();
-    // Services.
+    // Services, and the desktop's ad network.
     ComponentRegistry::Register<AdManager>("AdManager");
+    ComponentRegistry::Register<HouseAdNetwork>("HouseAdNetwork");
+    HouseAdNetwork::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");

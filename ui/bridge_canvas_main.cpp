@@ -155,6 +155,44 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("eventBoughtPowerBonus", eventBoughtPowerBonus);
     visitor.Field("permanentDoubleCashIndicator", permanentDoubleCashIndicator);
     visitor.Field("debugButton", debugButton);
+    visitor.Field("eventSpeedRadialImage", eventSpeedRadialImage);
+    visitor.Field("eventPowerRadialImage", eventPowerRadialImage);
+    visitor.Field("eventCashRadialImage", eventCashRadialImage);
+    visitor.Field("eventSpeedActiveTimer", eventSpeedActiveTimer);
+    visitor.Field("eventPowerActiveTimer", eventPowerActiveTimer);
+    visitor.Field("eventCashActiveTimer", eventCashActiveTimer);
+    visitor.Field("eventParentCash", eventParentCash);
+    visitor.Field("doubleCashAdButton", doubleCashAdButton);
+    visitor.Field("doubleCashAdButtonTimeIndicator", doubleCashAdButtonTimeIndicator);
+    visitor.Field("doubleCashAdTimerRoot", doubleCashAdTimerRoot);
+    visitor.Field("doubleCashAdTimer", doubleCashAdTimer);
+    visitor.Field("eventBoughtPowerMultiplier", eventBoughtPowerMultiplier);
+    visitor.Field("eventBoughtPowerTimer", eventBoughtPowerTimer);
+    visitor.Field("eventBoughtSpeedMultiplier", eventBoughtSpeedMultiplier);
+    visitor.Field("eventBoughtSpeedTimer", eventBoughtSpeedTimer);
+
+    // The boost screen and the gift box.
+    visitor.Field("boostScreen", boostScreen);
+    visitor.Field("boostIcon", boostIcon);
+    visitor.Field("boostIconSprites", boostIconSprites);
+    visitor.Field("boostNameText", boostNameText);
+    visitor.Field("boostDescriptionText", boostDescriptionText);
+    visitor.Field("boostDurationText", boostDurationText);
+    visitor.Field("boostDiamondBuyButton", boostDiamondBuyButton);
+    visitor.Field("boostWatchAdButton", boostWatchAdButton);
+    visitor.Field("boostConstructionManagerPopup", boostConstructionManagerPopup);
+    visitor.Field("boostConstructionManagerIcon", boostConstructionManagerIcon);
+    visitor.Field("giftboxExitButton", giftboxExitButton);
+    visitor.Field("giftboxCashAward", giftboxCashAward);
+    visitor.Field("giftboxActivateWatchVideoButton", giftboxActivateWatchVideoButton);
+    visitor.Field("giftboxDiamondBonusButton", giftboxDiamondBonusButton);
+
+    // Debug controls, the banner's room, sleep texts.
+    visitor.Field("debugPanel", debugPanel);
+    visitor.Field("debugHidableUI", debugHidableUI);
+    visitor.Field("bannerAvoidingElements", bannerAvoidingElements);
+    visitor.Field("sleepTextTemplate", sleepTextTemplate);
+    visitor.Field("sleepTextInterval", sleepTextInterval);
 
     // Templates and helpers.
     visitor.Field("cashEarnTemplate", cashEarnTemplate);
@@ -220,6 +258,8 @@ void BridgeCanvasMain::Update() {
     RunRatingTimer();
     UpdatePlayerLevel();
     CheckEvents();
+    MoveClearOfBanner();
+    SpawnSleepTexts();
     UpdateAlertsAndCompletionTracker();
     if (Widgets::IsShown(locationPickerPanel)) {
         CheckLocations(true);
@@ -253,8 +293,6 @@ void BridgeCanvasMain::UpdateDiamonds() {
     diamondsCurrentText = HudFormat::DiamondsText(diamonds);
     Widgets::SetLabel(diamondsCurrent, diamondsCurrentText);
 }
-
-void BridgeCanvasMain::UpdateOpenDiamondButtons() {}
 
 void BridgeCanvasMain::LevelUp(const BigNumber& amount) {
     levelUpScreenAmountCurrency = amount;
@@ -291,8 +329,6 @@ void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
     }
 }
 
-void BridgeCanvasMain::UpdateOpenPanelsAfterConstructionManagerPurchase() {}
-
 // ---- Hooks that later issues fill ----
 
 void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
@@ -302,8 +338,6 @@ void BridgeCanvasMain::SetUpRatingTimer() {}        // rating prompt: its timer 
 void BridgeCanvasMain::RunRatingTimer() {}          // rating prompt: its timer runs
 
 void BridgeCanvasMain::UpdateSettingsIcons() {}     // settings: the on/off icons follow the settings
-
-void BridgeCanvasMain::CheckEvents() {}             // event buttons: offers and indicators shown / hidden
 
 void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {  // popups: the team-done screen
     (void)color;
@@ -319,6 +353,23 @@ void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decorat
 
 std::string BridgeCanvasMain::LocalizedLevelWord() {  // localization: text 108 of the language
     return "Level";
+}
+
+// localization: the texts of the language; until the tables arrive, the English ones the
+// canvas uses.
+std::string BridgeCanvasMain::LocalizedText(int id) {
+    switch (id) {
+        case 11: return "2x cash";
+        case 35: return "Your workers build twice as fast.";
+        case 51: return "15 min";
+        case 108: return "Level";
+        case 114: return "Double Power";
+        case 115: return "Double Speed";
+        case 116: return "Double Cash";
+        case 117: return "Every hit of your workers counts twice.";
+        case 118: return "Every finished segment pays twice.";
+        default: return "LocalizedTextNotFound";
+    }
 }
 
 // The lunch-break popup's own tap check arrives with the popups; meanwhile a tap anywhere
