@@ -634,7 +634,9 @@ void Write(std::ostringstream& out, const json& value, int indent) {
     out << outer << "}";
 }
 
-json ReadJsonFile(const fs::path& file) {
+}  // namespace
+
+json BridgeSceneGenerator::ReadJsonFile(const fs::path& file) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error(file.string() + ": cannot be read");
     try {
@@ -643,8 +645,6 @@ json ReadJsonFile(const fs::path& file) {
         throw std::runtime_error(file.string() + ": " + error.what());
     }
 }
-
-}  // namespace
 
 json BridgeSceneGenerator::Generate(const json& description, const json& common) {
     const Layout layout = ReadLayout(description);
@@ -683,8 +683,7 @@ std::string BridgeSceneGenerator::Format(const json& scene) {
 std::vector<fs::path> BridgeSceneGenerator::Descriptions(const fs::path& descriptionDir) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(descriptionDir)) {
-        const fs::path name = entry.path().filename();
-        if (entry.path().extension() == ".json" && name != "common.json" && name != "canvas.json") {
+        if (entry.path().extension() == ".json" && entry.path().filename() != "common.json") {
             files.push_back(entry.path());
         }
     }
@@ -692,23 +691,15 @@ std::vector<fs::path> BridgeSceneGenerator::Descriptions(const fs::path& descrip
     return files;
 }
 
-std::vector<fs::path> BridgeSceneGenerator::GenerateAll(const fs::path& descriptionDir, const fs::path& outputDir) {
+std::vector<fs::path> BridgeSceneGenerator::GenerateAll(const fs::path& descriptionDir, const fs::path& canvasDir,
+                                                        const fs::path& outputDir) {
     json common = ReadJsonFile(descriptionDir / "common.json");
-    // The screen's interface is shared too, kept in a file of its own: its objects follow the
+    // The screen's interface is shared too, composed from its own folder: its objects follow the
     // common ones and its templates join theirs.
-    const fs::path canvasFile = descriptionDir / "canvas.json";
-    if (fs::exists(canvasFile)) {
-        const json canvas = ReadJsonFile(canvasFile);
-        if (canvas.contains("include_templates")) {
-            for (const json& include : canvas["include_templates"]) common["include_templates"].push_back(include);
-        }
-        if (canvas.contains("templates")) {
-            for (const auto& [name, value] : canvas["templates"].items()) common["templates"][name] = value;
-        }
-        if (canvas.contains("objects")) {
-            for (const json& object : canvas["objects"]) common["objects"].push_back(object);
-        }
-    }
+    const json canvas = ComposeCanvas(canvasDir);
+    for (const json& include : canvas["include_templates"]) common["include_templates"].push_back(include);
+    for (const auto& [name, value] : canvas["templates"].items()) common["templates"][name] = value;
+    for (const json& object : canvas["objects"]) common["objects"].push_back(object);
     std::vector<fs::path> written;
     for (const fs::path& file : Descriptions(descriptionDir)) {
         const json description = ReadJsonFile(file);

@@ -4,8 +4,9 @@
 // grammar, the asphalt with its road furniture, the worker site, the six worker paths, both
 // machines with their models, effects and end positions, the camera and its scroll line, the
 // water, both banks, the piers and the traffic, around the objects every bridge shares
-// (scenes/bridges/common.json). bridgewright-scenegen runs it; the scenes it writes are checked
-// in, and a test regenerates them and compares.
+// (scenes/bridges/common.json) and the screen's interface (scenes/canvas/, below).
+// bridgewright-scenegen runs it; the scenes it writes are checked in, and a test regenerates
+// them and compares.
 //
 // Layout: the bridge object sits at the origin. Row z lies at world x = -z (rows follow each
 // other toward lower x, one unit apart: the concrete merge moves a merged segment half a unit
@@ -27,6 +28,23 @@
 //   "heights"               {"girder": y, "concrete": y, "asphalt": y}
 //   "colors"                {"girder", "concrete", "asphalt", "water", "bank"}
 //   "camera"                {"pitch": degrees down (20 .. 70), "orthographicSize"}
+//
+// The interface, scenes/canvas/: one file per screen or panel group. canvas.json holds the
+// Canvas object with its components and the interface's "include_templates" and "templates";
+// its children, and theirs, may be include nodes and use nodes, expanded when the scenes are
+// generated (the scene files never hold them):
+//   {"include": "top_bar.json"}   in a list of objects: that file's "objects", in place. Every
+//                                 file with objects is included exactly once.
+//   {"use": "tab", "with": {...}} anywhere a value goes: a copy of the piece "tab" with its
+//                                 parameters set from "with".
+// A file's "pieces" are templates with parameters, seen from every file of the folder:
+//   "tab": {"parameters": ["name", "x"], "defaults": {"active": null}, "object": {...}}
+// Inside a piece's "object", a string that is exactly "${x}" becomes the value of x, whatever
+// its type (a null value leaves out the field or list element it stands for); "${x}" inside a
+// longer string puts in x's text. Parameters are the names in "parameters", which every use
+// must set, and in "defaults", which it may. A "with" value is read where the use is written,
+// so it can pass on the using piece's own parameters. Errors name the file, the object path
+// and the field.
 
 #include <filesystem>
 #include <string>
@@ -45,8 +63,16 @@ public:
     static std::string Format(const nlohmann::ordered_json& scene);
     // The descriptions in descriptionDir (every *.json but common.json), in name order.
     static std::vector<std::filesystem::path> Descriptions(const std::filesystem::path& descriptionDir);
-    // Generates every description of descriptionDir into outputDir; returns the files written.
+    // The interface of canvasDir as one document ("include_templates", "templates", "objects"):
+    // canvas.json with every include and use expanded. Throws std::runtime_error naming the
+    // file, the object path and the field.
+    static nlohmann::ordered_json ComposeCanvas(const std::filesystem::path& canvasDir);
+    // One JSON file; throws std::runtime_error naming the file when it cannot be read or parsed.
+    static nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& file);
+    // Generates every description of descriptionDir, with the interface of canvasDir, into
+    // outputDir; returns the files written.
     static std::vector<std::filesystem::path> GenerateAll(const std::filesystem::path& descriptionDir,
+                                                          const std::filesystem::path& canvasDir,
                                                           const std::filesystem::path& outputDir);
 };
 

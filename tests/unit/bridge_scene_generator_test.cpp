@@ -94,7 +94,7 @@ TEST(BridgeSceneGenerator, CheckedInScenesAreWhatTheDescriptionsGenerate) {
     const fs::path output = fs::path(::testing::TempDir()) / ("bw_scenegen_" + std::to_string(::getpid()));
     fs::create_directories(output);
 
-    const auto written = BridgeSceneGenerator::GenerateAll(source / "scenes" / "bridges", output);
+    const auto written = BridgeSceneGenerator::GenerateAll(source / "scenes" / "bridges", source / "scenes" / "canvas", output);
     ASSERT_GE(written.size(), 3u);
     for (const fs::path& file : written) {
         SCOPED_TRACE(file.filename().string() + ": run bridgewright-scenegen and check the scene in");
