@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     int height = 960;
     bool autoplay = false;
     int autoplayBridges = 1;
+    std::string autoplayOffers = "watch";
     float untilBuilt = -1.0f;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
         ->check(CLI::Range(1, 100));
+    app.add_option("--autoplay-offers", autoplayOffers,
+                   "With --autoplay: take the event offers by watching their ad (watch), with 10 diamonds "
+                   "(diamonds) or not at all (never)")
+        ->check(CLI::IsMember({"watch", "diamonds", "never"}));
     app.add_option("--until-built", untilBuilt,
                    "Stop once the running bridge is this many percent built (with --screenshot: the picture "
                    "is taken then; --at still caps the game time)")
@@ -112,6 +117,7 @@ int main(int argc, char** argv) {
         bw::DontDestroyOnLoad(playerObject);
         player = playerObject->AddComponent<bw::AutoPlayer>();
         player->bridgesToBuild = autoplayBridges;
+        bw::AutoPlayer::ParseOfferChoice(autoplayOffers, player->offerChoice);
     }
     runningEngine = &engine;
     std::signal(SIGINT, OnSignal);

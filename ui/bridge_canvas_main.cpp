@@ -153,7 +153,7 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("eventPowerActive", eventPowerActive);
     visitor.Field("eventBoughtSpeedBonus", eventBoughtSpeedBonus);
     visitor.Field("eventBoughtPowerBonus", eventBoughtPowerBonus);
-    visitor.Field("permanentDoubleCashIndicator", permanentDoubleCashIndicator);
+    visitor.Field("eventPermanentCashDoubleBonus", eventPermanentCashDoubleBonus);
     visitor.Field("debugButton", debugButton);
     visitor.Field("eventSpeedRadialImage", eventSpeedRadialImage);
     visitor.Field("eventPowerRadialImage", eventPowerRadialImage);
@@ -188,7 +188,6 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("giftboxDiamondBonusButton", giftboxDiamondBonusButton);
 
     // Debug controls, the banner's room, sleep texts.
-    visitor.Field("debugPanel", debugPanel);
     visitor.Field("debugHidableUI", debugHidableUI);
     visitor.Field("bannerAvoidingElements", bannerAvoidingElements);
     visitor.Field("sleepTextTemplate", sleepTextTemplate);
@@ -236,7 +235,7 @@ void BridgeCanvasMain::Start() {
     Widgets::SetShown(decorationUpgradeAlert, false);
     SetUpCompletionTracker();
 
-    Widgets::SetShown(permanentDoubleCashIndicator, game && game->permanentDoubleCashBonusActive);
+    Widgets::SetShown(eventPermanentCashDoubleBonus, game && game->permanentDoubleCashBonusActive);
     UpdateDiamonds();
     Widgets::SetShown(debugButton, game && game->cheatsEnabled);
 

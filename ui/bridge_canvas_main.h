@@ -140,7 +140,7 @@ public:
     GameObject* eventPowerActive = nullptr;
     GameObject* eventBoughtSpeedBonus = nullptr;
     GameObject* eventBoughtPowerBonus = nullptr;
-    GameObject* permanentDoubleCashIndicator = nullptr;
+    GameObject* eventPermanentCashDoubleBonus = nullptr;
     GameObject* debugButton = nullptr;
     // The offers' rings (pictures filled 1 to 0 as the offer runs out) and the running events'
     // countdown labels.
@@ -181,8 +181,7 @@ public:
     GameObject* giftboxActivateWatchVideoButton = nullptr;
     GameObject* giftboxDiamondBonusButton = nullptr;
 
-    // Debug controls: the panel, and what the debug switch hides.
-    GameObject* debugPanel = nullptr;
+    // Debug controls: what the debug switch hides.
     std::vector<GameObject*> debugHidableUI;
 
     // Elements that move up by the ad banner's height while it shows (the upgrade panel).
@@ -390,7 +389,8 @@ public:
 
     // Loads the game manager's next bridge.
     void NextLevel();
-    // Hides or shows again every object of debugHidableUI; hides the debug panel.
+    // Hides or shows again every object of debugHidableUI (and, once it exists, closes the
+    // debug panel).
     void DebugToggleUI();
 
     // Registers the operations above that the scene's controls bind by name

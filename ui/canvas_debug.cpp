@@ -37,7 +37,6 @@ void BridgeCanvasMain::DebugToggleUI() {
     for (GameObject* object : debugHidableUI) {
         Widgets::SetShown(object, !debugHideUI);
     }
-    Widgets::SetShown(debugPanel, false);
 }
 
 // The banner covers the bottom of the screen while it shows: what sits there moves up by its

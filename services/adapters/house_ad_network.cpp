@@ -31,8 +31,9 @@ void SetShown(GameObject* object, bool shown) {
     }
 }
 
+// The label on the object or below it.
 void SetLabel(GameObject* object, std::string_view text) {
-    if (UiText* label = object ? object->GetComponent<UiText>() : nullptr) {
+    if (UiText* label = object ? object->GetComponentInChildren<UiText>(true) : nullptr) {
         label->SetText(text);
     }
 }
@@ -108,10 +109,6 @@ void HouseAdNetwork::Awake() {
 }
 
 void HouseAdNetwork::OnDestroy() {
-    if (pausedGame) {
-        Time::timeScale = pausedTimeScale;
-        pausedGame = false;
-    }
     if (instance == this) {
         instance = nullptr;
     }
@@ -309,11 +306,6 @@ void HouseAdNetwork::Present() {
     SetShown(closeButton, false);
     SetShown(rewardNote, showingFormat == AdFormat::Rewarded);
     SetShown(adScreen, true);
-    if (settings.pauseGameWhileShowing && !pausedGame) {
-        pausedTimeScale = Time::timeScale;
-        Time::timeScale = 0.0f;
-        pausedGame = true;
-    }
     RunShowing(0.0f);
 }
 
@@ -372,10 +364,6 @@ void HouseAdNetwork::EndShowing() {
     SetShown(adScreen, false);
     SetShown(countdownText, true);
     SetShown(countdownRing, true);
-    if (pausedGame) {
-        Time::timeScale = pausedTimeScale;
-        pausedGame = false;
-    }
     NotifyHidden(format);
 }
 

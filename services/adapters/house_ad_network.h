@@ -10,8 +10,8 @@
 //
 // It is a component of the persistent ads object, beside the ad manager; the first one to wake
 // becomes the current AdNetwork, later copies stay passive. Its timers run on the unscaled
-// clock: while a full-screen ad shows, the game clock is paused (pauseGameWhileShowing), as a
-// phone pauses the game under an ad.
+// clock, so the game's time scale does not hurry its ads. The game goes on under an ad (the
+// ad's canvas catches every tap) until the player closes it.
 //
 //     HouseAdNetwork* house = HouseAdNetwork::instance;
 //     if (house->IsShowing() && house->CanClose()) house->Close();   // what the × does
@@ -32,9 +32,9 @@ public:
     GameObject* adScreen = nullptr;         // the full-screen ad, hidden while none shows
     GameObject* adPicture = nullptr;        // picture
     GameObject* adHeadline = nullptr;       // label
-    GameObject* countdownText = nullptr;    // label: whole seconds left
+    GameObject* countdownText = nullptr;    // label (on it or below): whole seconds left
     GameObject* countdownRing = nullptr;    // filled picture: share of the countdown left
-    GameObject* rewardNote = nullptr;       // label: what watching to the end earns
+    GameObject* rewardNote = nullptr;       // shown for rewarded ads; its label says what watching earns
     GameObject* skipButton = nullptr;       // shown during the countdown
     GameObject* closeButton = nullptr;      // shown after it
     GameObject* banner = nullptr;           // the strip at the bottom, hidden until shown
@@ -125,8 +125,6 @@ private:
     bool countdownDone = false;
     bool rewardPending = false;
     float rewardWaited = 0.0f;
-    float pausedTimeScale = 1.0f;
-    bool pausedGame = false;
     int shownSecondsLabel = -1;
     size_t failureIndex = 0;
     size_t contentIndex = 0;

@@ -45,18 +45,6 @@ public:
         value = static_cast<Number>(read);
     }
 
-    void ReadBool(const json& object, const char* key, bool& value) const {
-        const auto found = object.find(key);
-        if (found == object.end()) {
-            return;
-        }
-        if (!found->is_boolean()) {
-            Problem(key, "must be true or false");
-            return;
-        }
-        value = found->get<bool>();
-    }
-
     // An identifier of the account; a wrong one is reported by its field only.
     void ReadIdentifier(const json& object, const char* key, std::string_view path, bool (*valid)(std::string_view),
                         std::string_view shape, std::string& value) const {
@@ -164,7 +152,6 @@ HouseAdSettings HouseAdSettings::Parse(std::string_view text, std::string_view f
         }
     }
     reader.ReadNumber(root, "rewardDelaySeconds", "rewardDelaySeconds", 0.0, 600.0, settings.rewardDelaySeconds);
-    reader.ReadBool(root, "pauseGameWhileShowing", settings.pauseGameWhileShowing);
     return settings;
 }
 

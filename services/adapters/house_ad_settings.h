@@ -13,8 +13,7 @@
 //       "banner":       {"revenue": 0.0004},
 //       "failureCodes": [204, -1009],
 //       "displayFailureCode": -23,
-//       "rewardDelaySeconds": 0.5,
-//       "pauseGameWhileShowing": true
+//       "rewardDelaySeconds": 0.5
 //     }
 //
 // Every field is optional. loadSeconds below 0 means a load never answers. A failed load takes
@@ -51,7 +50,6 @@ struct HouseAdSettings {
     std::vector<int> failureCodes{204};
     int displayFailureCode = -23;
     float rewardDelaySeconds = 0.5f;       // from the end of the countdown to the reward
-    bool pauseGameWhileShowing = true;
 
     // Reads the JSON text; problems (one line each, naming the file and the field) go to
     // `problems`. Text that is not a JSON object gives the defaults and one problem.

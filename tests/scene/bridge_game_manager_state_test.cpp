@@ -189,7 +189,7 @@ TEST_F(GameManagerState, InterstitialsAreShownOnTheirIntervalUnlessAdsAreOff) {
     EXPECT_EQ(house().shownCount[1], 1);
     EXPECT_TRUE(Log::RecentContains("INTERSTITIAL SHOWN"));
 
-    // Closed after its countdown, the game clock runs again and the next ad is loaded.
+    // Closed after its countdown; no other shows while ads are off.
     Frame(house().settings.interstitial.countdownSeconds);
     ASSERT_TRUE(house().Close());
     game().noAds = true;

@@ -19,8 +19,7 @@
 // `sceneTemplate` before LoadBridge.
 //
 // Ads: the house-ad network starts at once and answers loads at once, but fills no ad of
-// either format unless a test asks (MakeRewardedAdReady, or its own settings): an ad that
-// shows pauses the game clock until it is closed.
+// either format unless a test asks (MakeRewardedAdReady, or its own settings).
 
 #include <filesystem>
 #include <fstream>
