@@ -675,7 +675,8 @@ void DrawHouseAdBridge(Canvas& c) {
     c.Fill([&](vec2 p) { return RoundedBox(p, {w * 0.5f, deck - 7.0f}, {(span1 - span0) * 0.5f + 6.0f, 5.0f}, 2.0f); }, Hex("#2E3138"));
     c.Fill([&](vec2 p) {
         const float dash = std::fmod(p.x + 1000.0f, 24.0f);
-        return Intersect(std::abs(p.y - (deck - 7.0f)) - 1.0f, std::abs(dash - 6.0f) - 6.0f);
+        const float lane = Intersect(std::abs(p.y - (deck - 7.0f)) - 1.0f, std::abs(dash - 6.0f) - 6.0f);
+        return Intersect(lane, std::abs(p.x - w * 0.5f) - (span1 - span0) * 0.5f);
     }, kWhite);
     // Three workers of the three teams on the deck, hard hats in their colours.
     const char* teams[] = {"#E5483C", "#3B7DDD", "#F2C230"};

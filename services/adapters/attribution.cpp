@@ -34,10 +34,12 @@ Attribution& Attribution::Current() {
     if (currentService) {
         return *currentService;
     }
+    // The desktop's service follows the running engine's data directory.
     static LocalAttribution local;
-    if (!local.IsOpen()) {
-        const Engine* engine = Engine::Current();
-        local.Open(engine ? engine->DataDirectory() : fs::path());
+    const Engine* engine = Engine::Current();
+    const fs::path directory = engine ? engine->DataDirectory() : fs::path();
+    if (!local.IsOpen() || local.DataDirectory() != directory) {
+        local.Open(directory);
     }
     return local;
 }
@@ -51,6 +53,7 @@ bool LocalAttribution::IsEventToken(std::string_view text) {
 
 void LocalAttribution::Open(const fs::path& dataDirectory) {
     opened = true;
+    directory = dataDirectory;
     eventTokens.clear();
     fs::path settings = kDefaultSettings;
     eventFile.clear();

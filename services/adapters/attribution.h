@@ -43,6 +43,7 @@ public:
     // Reads the configuration of dataDirectory (empty: the shipped defaults, and no event file).
     void Open(const std::filesystem::path& dataDirectory);
     bool IsOpen() const { return opened; }
+    const std::filesystem::path& DataDirectory() const { return directory; }
 
     bool TrackEvent(std::string_view eventName) override;
     int TrackedCount() const override { return tracked; }
@@ -52,6 +53,7 @@ public:
 
 private:
     std::map<std::string, std::string, std::less<>> eventTokens;
+    std::filesystem::path directory;
     std::filesystem::path eventFile;
     int tracked = 0;
     bool opened = false;
