@@ -148,6 +148,7 @@ void BridgeCanvasMain::CheckDoubleEvent(BoostEvent event, float now) {
         const float duration = data.*view.offerDuration;
         const float left = duration > 0.0f ? 1.0f - (now - game.*view.offerTime) / duration : 0.0f;
         Widgets::SetFill(this->*view.ring, left);
+        Pulse(this->*view.offerButton, HudFormat::ButtonPulseScale(pulseWave));  // an offer wants attention
     }
 
     const bool running = game.*view.bonus;
@@ -178,8 +179,10 @@ void BridgeCanvasMain::CheckAdDoubleCash(float now) {
     const bool offered = left < 300 && game.ValidToShowDoubleCashAd();
     Widgets::SetShown(doubleCashAdButton, offered);
     if (offered) {
-        // The button asks for an ad: it takes presses while one is ready.
-        Widgets::SetInteractable(doubleCashAdButton, RewardedAdReady());
+        // The button asks for an ad: it takes presses (and pulses) while one is ready.
+        const bool adReady = RewardedAdReady();
+        Widgets::SetInteractable(doubleCashAdButton, adReady);
+        Pulse(doubleCashAdButton, adReady ? HudFormat::ButtonPulseScale(pulseWave) : 1.0f);
         const bool extends = game.doubleCashAdActive;
         if (extends != adCashButtonExtends || adCashButtonLabelUnset) {
             adCashButtonExtends = extends;
