@@ -14,6 +14,7 @@
 #include "engine/platform/platform_services.h"
 #include "engine/runtime/engine.h"
 #include "game/auto_player.h"
+#include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "services/adapters/remote_config.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     int autoplayBridges = 1;
     std::string autoplayOffers = "watch";
     float untilBuilt = -1.0f;
+    bool cheats = false;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -79,7 +81,11 @@ int main(int argc, char** argv) {
                    "Stop once the running bridge is this many percent built (with --screenshot: the picture "
                    "is taken then; --at still caps the game time)")
         ->check(CLI::Range(0.0f, 100.0f));
+    app.add_flag("--cheats", cheats,
+                 "For testers: the debug button (three quick presses open the debug panel), the D key's "
+                 "diamonds and the console's money and level actions");
     CLI11_PARSE(app, argc, argv);
+    if (cheats) bw::BridgeGameManager::cheatsForced = true;
     // Until the start scene exists, the game opens on the first bridge.
     if (sceneOption->count() == 0) scene = 1;
 

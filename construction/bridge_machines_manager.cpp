@@ -186,7 +186,9 @@ void BridgeMachinesManager::StepAsphaltMachine(GameObject& machine) {
     const int row = segments->GetLastRowAsphalt();
     float targetX = 0.0f;
     if (row < 0) {
-        targetX = MiddleSegmentX(0);
+        // Nothing to lay yet: at the start of row 0, where its concrete stood before the merge
+        // of the finished concrete into the lane's first segment moved that one ahead.
+        targetX = segments->concreteAxes.origin.x;
     } else {
         const bool ready = segments->CheckIfRowIsDoneForAsphalt(row + 9).first;
         targetX = MiddleSegmentX(row) - (ready ? 5.0f : 3.0f);

@@ -22,6 +22,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_loader.h"
 #include "game/bridge_game_manager.h"
+#include "services/analytics.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -384,6 +385,34 @@ void BridgeSegmentManager::DiscoverGrids() {
             }
         }
     }
+    if (const SegmentType* girders = Girders()) {
+        girderAxes = MeasureAxes(*girders);
+    }
+    if (const SegmentType* concrete = Concrete()) {
+        concreteAxes = MeasureAxes(*concrete);
+    }
+}
+
+BridgeSegmentManager::GridAxes BridgeSegmentManager::MeasureAxes(const SegmentType& type) const {
+    GridAxes axes;
+    const auto at = [&type](size_t x, size_t z) -> const GameObject* {
+        return x < type.segments.size() && z < type.segments[x].size() ? type.segments[x][z].segmentGO : nullptr;
+    };
+    const GameObject* origin = at(0, 0);
+    if (!origin) {
+        return axes;
+    }
+    axes.origin = origin->Position();
+    // A single lane or row, or two objects on the same spot, keep the unit steps.
+    if (const GameObject* nextLane = at(1, 0)) {
+        const float step = nextLane->Position().z - axes.origin.z;
+        axes.laneStepZ = step != 0.0f ? step : axes.laneStepZ;
+    }
+    if (const GameObject* nextRow = at(0, 1)) {
+        const float step = nextRow->Position().x - axes.origin.x;
+        axes.rowStepX = step != 0.0f ? step : axes.rowStepX;
+    }
+    return axes;
 }
 
 void BridgeSegmentManager::Restore() {
@@ -438,8 +467,16 @@ void BridgeSegmentManager::Restore() {
         isBridgeDone = true;
         HideUpgradesPanel();
     }
-    // The percentage saved last and the next milestone.
+    // The percentage saved last, the start report of a fresh bridge and the next milestone.
     currentPercentage = GetPercentageDoneForBridge(bridgeName);
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    const bool firstTime = game && game->firstTimeThisLevel;
+    const bool fresh = (bridgeName == kParkBridge && currentPercentage == 0.0f) ||
+                       (bridgeName != kParkBridge && firstTime && currentPercentage < 25.0f);
+    if (fresh && !segmentTypes.empty()) {
+        Analytics::OnConstructionStarted();
+        Analytics::OnFirstLevelStart();
+    }
     if (isBridgeDone) {
         percentageTrackingTarget = 1000.0f;
     } else if (currentPercentage >= 75.0f) {
@@ -557,7 +594,7 @@ int BridgeSegmentManager::GetLastRowAsphalt() { return LastDoneRow(asphaltLayerD
 bool BridgeSegmentManager::IsGirderDone() const {
     const SegmentType* girders = Girders();
     if (!girders) {
-        return false;  // a scene without a girder layer has nothing to finish
+        return true;  // nothing to build is all built
     }
     for (const auto& lane : girders->segments) {
         for (const SegmentData& segment : lane) {
@@ -572,7 +609,7 @@ bool BridgeSegmentManager::IsGirderDone() const {
 bool BridgeSegmentManager::IsConcreteDone() const {
     const SegmentType* concrete = Concrete();
     if (!concrete) {
-        return false;
+        return true;
     }
     for (const auto& lane : concrete->segments) {
         for (const SegmentData& segment : lane) {
@@ -585,6 +622,9 @@ bool BridgeSegmentManager::IsConcreteDone() const {
 }
 
 void BridgeSegmentManager::CalcFlags() {
+    if (segmentTypes.empty()) {
+        return;  // a scene without a bridge layout has no areas to finish
+    }
     if (flagsChangesSeen != segmentChanges) {
         flagsChangesSeen = segmentChanges;
         girderLayerComplete = IsGirderDone();
@@ -691,33 +731,50 @@ void BridgeSegmentManager::Update() {
         isBridgeDone = true;
         HideUpgradesPanel();
         if (percentageTrackingTarget == 100.0f) {
-            Log::Infof("construction of \"{}\" completed", BridgeName());
+            Analytics::OnConstructionCompleted();
+            Analytics::OnLevelComplete();
             percentageTrackingTarget = 1000.0f;
         }
         return;
     }
+    // At most one milestone a frame, in order.
     if (currentPercentage >= percentageTrackingTarget && percentageTrackingTarget < 100.0f) {
-        Log::Infof("construction of \"{}\" passed {}%", BridgeName(), percentageTrackingTarget);
-        percentageTrackingTarget = percentageTrackingTarget == 25.0f   ? 50.0f
-                                   : percentageTrackingTarget == 50.0f ? 75.0f
-                                                                       : 100.0f;
+        if (percentageTrackingTarget == 25.0f) {
+            Analytics::OnConstructionComplete25();
+            percentageTrackingTarget = 50.0f;
+        } else if (percentageTrackingTarget == 50.0f) {
+            Analytics::OnConstructionComplete50();
+            percentageTrackingTarget = 75.0f;
+        } else {
+            Analytics::OnConstructionComplete75();
+            percentageTrackingTarget = 100.0f;
+        }
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Walking height
 
+// Lanes lie along world z and rows along world x in the bridge scenes: the position is read on
+// each axis against the layer's own grid, rounded to the closest lane and row and kept inside
+// the grid.
+const SegmentData* BridgeSegmentManager::SegmentUnder(const glm::vec3& position, WorkerColor color,
+                                                      const GridAxes& axes) const {
+    const auto index = [](float offset, float step, int count) {
+        return std::clamp(static_cast<int>(offset / step + 0.5f), 0, std::max(count - 1, 0));
+    };
+    const int lane = index(position.z - axes.origin.z, axes.laneStepZ, bridgeWidth);
+    const int row = index(position.x - axes.origin.x, axes.rowStepX, bridgeLength);
+    return FindSegment(lane, row, color);
+}
+
 float BridgeSegmentManager::GetLayerPosYGirder(const glm::vec3& position) const {
-    const int lane = std::clamp(static_cast<int>(position.x + 0.5f), 0, std::max(bridgeWidth - 1, 0));
-    const int row = std::clamp(static_cast<int>(0.5f - position.z), 0, std::max(bridgeLength - 1, 0));
-    const SegmentData* segment = FindSegment(lane, row, WorkerColor::RED);
+    const SegmentData* segment = SegmentUnder(position, WorkerColor::RED, girderAxes);
     return segment && segment->segmentGO ? segment->segmentGO->Position().y + 1.0f : 1.0f;
 }
 
 float BridgeSegmentManager::GetLayerPosYConcrete(const glm::vec3& position) const {
-    const int lane = std::clamp(static_cast<int>(position.x + 0.5f), 0, std::max(bridgeWidth - 1, 0));
-    const int row = std::clamp(static_cast<int>(0.5f - position.z), 0, std::max(bridgeLength - 1, 0));
-    const SegmentData* segment = FindSegment(lane, row, WorkerColor::BLUE);
+    const SegmentData* segment = SegmentUnder(position, WorkerColor::BLUE, concreteAxes);
     return segment && segment->segmentGO ? segment->segmentGO->Position().y + 1.0f : 1.0f;
 }
 

@@ -72,6 +72,16 @@ public:
     // team's layer, set by CalcFlags while the team's area is unfinished.
     std::array<float, 3> completionSliderValues{0.0f, 0.0f, 0.0f};
     float percentageTrackingTarget = 25.0f;  // next milestone: 25, 50, 75, 100; 1000 when none
+    // Where a layer's lanes and rows lie, measured from its objects when the grid is discovered
+    // (before any merge moves a lane's first segment): segment [0, 0]'s world position and the
+    // world steps from one lane to the next (along z) and from one row to the next (along x).
+    struct GridAxes {
+        glm::vec3 origin{0.0f};
+        float laneStepZ = 1.0f;
+        float rowStepX = -1.0f;
+    };
+    GridAxes girderAxes;
+    GridAxes concreteAxes;
 
     // The segment manager of the running bridge scene, or null.
     static inline BridgeSegmentManager* instance = nullptr;
@@ -104,7 +114,9 @@ public:
     static float GetBoolArrayCompletionPercentage(const std::vector<bool>& rows);
     // Layers x W x L.
     int GetTotalCubes() const;
-    // The walking height on that layer at a world position: the nearest segment's height + 1.
+    // The walking height on that layer at a world position: the height + 1 of the segment whose
+    // lane (read from z) and row (read from x) the position is closest to, the edge lane or row
+    // beyond the grid. The layer's height under the worker, not that of its target segment.
     float GetLayerPosYGirder(const glm::vec3& position) const;
     float GetLayerPosYConcrete(const glm::vec3& position) const;
     // Asks the machines manager to place its machines.
@@ -183,6 +195,10 @@ private:
     bool IsRowDone(const SegmentType& type, int row) const;
     int RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow);
     bool SegmentClaimed(WorkerColor color, int x, int z) const;
+    // The lanes and rows of a discovered layer, read from its objects' positions.
+    GridAxes MeasureAxes(const SegmentType& type) const;
+    // The segment of the layer under a world position (Walking height); null without a grid.
+    const SegmentData* SegmentUnder(const glm::vec3& position, WorkerColor color, const GridAxes& axes) const;
     float Strength(int lastRow) const;
 
     // The game manager's bridgeName in this scene (the scene's name when it has none).

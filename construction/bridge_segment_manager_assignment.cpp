@@ -69,11 +69,17 @@ bool BridgeSegmentManager::GetNextDigSegmentGirder(const glm::vec3& workerPositi
         }
     }
 
-    // Gap rule: a worker standing ahead of the chosen girder (toward higher x) first fills the
-    // row behind it.
+    // Gap rule: a worker standing behind the chosen girder's row (toward higher x, the start)
+    // while the row before it is unfinished fills that row first, so rows fill in order. The
+    // test counts whole units of x and expects girders on whole numbers; ours stand at the near
+    // edge of their row (-z + 0.5), where a worker at its girder of the row before floors to the
+    // very unit the chosen girder ceils to. Both are therefore read in the girder grid's own
+    // units, which for a grid on whole numbers are the world's.
     if (const SegmentData& chosen = girders->segments[result.coordX][result.coordZ]; chosen.segmentGO) {
-        const glm::vec3 chosenPosition = chosen.segmentGO->Position();
-        if (std::floor(workerPosition.x) > std::ceil(chosenPosition.x) && !IsPreviousRowDoneGirder(result.coordZ)) {
+        const float gridOffset = girderAxes.origin.x - std::floor(girderAxes.origin.x);
+        const float workerX = workerPosition.x - gridOffset;
+        const float chosenX = chosen.segmentGO->Position().x - gridOffset;
+        if (std::floor(workerX) > std::ceil(chosenX) && !IsPreviousRowDoneGirder(result.coordZ)) {
             result = GetClosestSegmentInSameRowGirder(result.coordZ, workerPosition);
         }
     }
@@ -154,10 +160,13 @@ bool BridgeSegmentManager::GetNextDigSegmentConcrete(const glm::vec3& workerPosi
         }
     }
 
-    // Gap rule: the rows behind the chosen one are finished first.
+    // Gap rule: the rows behind the chosen one are finished first. (0, 0) is also the answer
+    // when nothing behind qualifies; the scan's choice then stays when concrete [0, 0] is done
+    // or may not be poured yet.
     if (!IsAllPreviousRowDoneConcrete(result.coordZ)) {
         const SegmentIndex behind = GetSegmentInPrevRowsConcrete(result.coordZ, workerPosition);
-        if (!(behind == SegmentIndex{} && concrete->segments[0][0].segmentDone)) {
+        const bool cornerClosed = concrete->segments[0][0].segmentDone || !girders->segments[0][0].segmentDone;
+        if (!(behind == SegmentIndex{} && cornerClosed)) {
             result = behind;
         }
     }
@@ -182,8 +191,9 @@ bool BridgeSegmentManager::IsAllPreviousRowDoneConcrete(int row) {
 
 SegmentIndex BridgeSegmentManager::GetSegmentInPrevRowsConcrete(int row, const glm::vec3& workerPosition) {
     SegmentIndex result;
+    const SegmentType* girders = Girders();
     const SegmentType* concrete = Concrete();
-    if (!concrete) {
+    if (!girders || !concrete) {
         return result;
     }
     float best = kNoDistance;
@@ -191,7 +201,8 @@ SegmentIndex BridgeSegmentManager::GetSegmentInPrevRowsConcrete(int row, const g
     for (int x = 0; x < bridgeWidth; ++x) {
         for (int z = 0; z < rows; ++z) {
             const SegmentData& segment = concrete->segments[x][z];
-            if (segment.segmentDone || !segment.segmentGO) {
+            // Concrete is poured only on a finished girder, behind the front as at it.
+            if (segment.segmentDone || !segment.segmentGO || !girders->segments[x][z].segmentDone) {
                 continue;
             }
             const float distance = DistanceTo(workerPosition, segment);

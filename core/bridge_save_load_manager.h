@@ -125,6 +125,7 @@ public:
     static constexpr const char* SETTINGS_MUSIC = "SETTINGS_MUSIC";
     static constexpr const char* SETTINGS_SOUND = "SETTINGS_SOUND";
     static constexpr const char* SETTINGS_VIBRATION = "SETTINGS_VIBRATION";
+    static constexpr const char* SETTINGS_ANALYTICS = "SETTINGS_ANALYTICS";
     static constexpr const char* RATE_US_SEEN_FIRST_TIME = "RATE_US_SEEN_FIRST_TIME";
     static constexpr const char* RATE_US_COMPLETE = "RATE_US_COMPLETE";
     static constexpr const char* TUTORIAL_DONE = "TUTORIAL_DONE";

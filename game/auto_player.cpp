@@ -16,6 +16,7 @@
 #include "services/ad_manager.h"
 #include "services/adapters/house_ad_network.h"
 #include "ui/bridge_canvas_main.h"
+#include "ui/canvas_widgets.h"
 
 namespace bw {
 
@@ -94,8 +95,15 @@ void AutoPlayer::PrintProgress() const {
     const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
     const BridgeGameManager* game = BridgeGameManager::instance;
     if (!segments || !game) return;
-    Log::Infof("autoplay: {:5.1f}% balance {} game time {} purchases {}", segments->currentPercentage,
-               game->currency.GetString(), Clock(playSeconds), purchasesMade);
+    // What the completion tracker's three bars show, as a player reads them.
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    const auto bar = [canvas](GameObject* BridgeCanvasMain::*slider) {
+        return canvas ? CanvasWidgets::BarValue(canvas->*slider) * 100.0f : 0.0f;
+    };
+    Log::Infof("autoplay: {:5.1f}% balance {} game time {} purchases {} bars RED {:.1f}% BLUE {:.1f}% YELLOW {:.1f}%",
+               segments->currentPercentage, game->currency.GetString(), Clock(playSeconds), purchasesMade,
+               bar(&BridgeCanvasMain::completionSliderRed), bar(&BridgeCanvasMain::completionSliderBlue),
+               bar(&BridgeCanvasMain::completionSliderYellow));
 }
 
 void AutoPlayer::PrintSummary() const {

@@ -56,7 +56,8 @@ public:
 
     // Buys the cheapest affordable upgrade; false when nothing is affordable.
     bool BuyCheapest();
-    // The progress line: percentage, balance, game time, purchases.
+    // The progress line: percentage, balance, game time, purchases and the completion
+    // tracker's RED, BLUE and YELLOW bars in percent.
     void PrintProgress() const;
     void PrintSummary() const;
 

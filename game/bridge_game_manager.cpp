@@ -66,6 +66,7 @@ void BridgeGameManager::Awake() {
     onUnpauseSeconds = 0;
     lastEventTime = Time::time;
     levelIndex = SceneManager::ActiveSceneIndex();
+    cheatsEnabled = cheatsEnabled || cheatsForced;
     LoadState();
 }
 
@@ -151,6 +152,7 @@ void BridgeGameManager::LoadState() {
     musicActive = Keys::LoadBool(Keys::SETTINGS_MUSIC, true);
     soundsActive = Keys::LoadBool(Keys::SETTINGS_SOUND, true);
     vibrationActive = Keys::LoadBool(Keys::SETTINGS_VIBRATION, true);
+    analyticsActive = Keys::LoadBool(Keys::SETTINGS_ANALYTICS, true);
 
     currency = Keys::LoadBigNumber(Keys::CURRENCY, Keys::DefaultCurrency());
     levelUpCounter = Keys::LoadBigNumber(Keys::LEVEL_UP_COUNTER, BigNumber());
@@ -379,7 +381,7 @@ void BridgeGameManager::RunBoostTimers() {
 }
 
 void BridgeGameManager::RunDebugKey() {
-    if (Input::GetKeyDown(Key::D)) {
+    if (cheatsEnabled && Input::GetKeyDown(Key::D)) {
         diamonds += 20;
         RefreshDiamondDisplays();
     }
@@ -458,7 +460,7 @@ void BridgeGameManager::DebugOnGetMoney(int hours) {
 void BridgeGameManager::DebugOnLevelUp() { LevelUpWithoutCheck(); }
 
 void BridgeGameManager::RegisterDebugActions() {
-    if (instance != this) {
+    if (instance != this || !cheatsEnabled) {
         return;
     }
     DebugConsole::AddAction(kDebugMoneyAction, [] {

@@ -45,7 +45,7 @@ public:
     float interstitialAdTime = 60.0f;       // replaced by the remote value "interad"
     float exitButtonDelayTime = 1.0f;       // reward popups show their close button after this
     float breakTime = 120.0f;               // seconds of work between two lunch breaks
-    bool cheatsEnabled = false;
+    bool cheatsEnabled = false;             // the debug button, the debug key and console cheats
     GameObject* upgradeParticle = nullptr;  // spawned by the canvas for a bought upgrade
     GameObject* areaDoneParticle = nullptr; // spawned by the canvas for a finished area
 
@@ -94,6 +94,14 @@ public:
     bool musicActive = true;
     bool soundsActive = true;
     bool vibrationActive = true;
+    bool analyticsActive = true;            // analytics events leave the game (the event log)
+
+    // Cheats for testers whatever the scene says: the --cheats option, and every debug build.
+#ifdef NDEBUG
+    static inline bool cheatsForced = false;
+#else
+    static inline bool cheatsForced = true;
+#endif
 
     bool firstTimeThisLevel = true;         // this bridge not yet entered; written on its own
 

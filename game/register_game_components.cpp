@@ -11,7 +11,10 @@
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
+#include "services/adapters/desktop_review_dialog.h"
+#include "services/adapters/event_log.h"
 #include "services/adapters/house_ad_network.h"
+#include "services/store_review_manager.h"
 #include "ui/ad_reward_counter_helper.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
@@ -57,6 +60,11 @@ void RegisterGameComponents() {
     BridgeCanvasMain::RegisterActions();
     // Services, and the desktop's ad network.
     ComponentRegistry::Register<AdManager>("AdManager");
+    ComponentRegistry::Register<StoreReviewManager>("StoreReviewManager");
+    // The desktop's adapters: the event log, the review dialog and the house ads.
+    ComponentRegistry::Register<EventLog>("EventLog");
+    ComponentRegistry::Register<DesktopReviewDialog>("DesktopReviewDialog");
+    DesktopReviewDialog::RegisterActions();
     ComponentRegistry::Register<HouseAdNetwork>("HouseAdNetwork");
     HouseAdNetwork::RegisterActions();
     // World.

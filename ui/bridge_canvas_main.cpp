@@ -187,11 +187,22 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("giftboxActivateWatchVideoButton", giftboxActivateWatchVideoButton);
     visitor.Field("giftboxDiamondBonusButton", giftboxDiamondBonusButton);
 
-    // Debug controls, the banner's room, sleep texts.
-    visitor.Field("debugHidableUI", debugHidableUI);
+    // The banner's room, sleep texts.
     visitor.Field("bannerAvoidingElements", bannerAvoidingElements);
     visitor.Field("sleepTextTemplate", sleepTextTemplate);
     visitor.Field("sleepTextInterval", sleepTextInterval);
+
+    // Settings, the rating prompt, the debug panel.
+    visitor.Field("offIconMusic", offIconMusic);
+    visitor.Field("offIconSound", offIconSound);
+    visitor.Field("offIconVibration", offIconVibration);
+    visitor.Field("offIconAnalytics", offIconAnalytics);
+    visitor.Field("rateUsPanel", rateUsPanel);
+    visitor.Field("rateUsExitButton", rateUsExitButton);
+    visitor.Field("rateUsFeedbackLink", rateUsFeedbackLink);
+    visitor.Field("rateUsHideOnRejectionElements", rateUsHideOnRejectionElements);
+    visitor.Field("debugPanel", debugPanel);
+    visitor.Field("debugHidableUI", debugHidableUI);
 
     // Templates and helpers.
     visitor.Field("cashEarnTemplate", cashEarnTemplate);
@@ -253,7 +264,7 @@ void BridgeCanvasMain::Update() {
     if (Widgets::IsShown(breakTimePanel)) {
         CheckLunchBreakTap();
     }
-    UpdateSettingsIcons();
+    CheckSettings();
     RunRatingTimer();
     UpdatePlayerLevel();
     CheckEvents();
@@ -332,14 +343,12 @@ void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
 
 void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
 
-void BridgeCanvasMain::SetUpRatingTimer() {}        // rating prompt: its timer starts
-
-void BridgeCanvasMain::RunRatingTimer() {}          // rating prompt: its timer runs
-
-void BridgeCanvasMain::UpdateSettingsIcons() {}     // settings: the on/off icons follow the settings
-
-void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {  // popups: the team-done screen
-    (void)color;
+// Popups: the team-done screen. The finished bridge (YELLOW) ends with the ending instead, and
+// shows the rating prompt when it has never been shown.
+void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {
+    if (color == WorkerColor::YELLOW && !rateUsSeenFirstTime) {
+        DisplayRateUsPanel();
+    }
 }
 
 void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti
@@ -347,6 +356,10 @@ void BridgeCanvasMain::StartConfetti() {}           // popups: the finished brid
 void BridgeCanvasMain::PlayUpgradePurchasedSound() {}  // audio: the upgrade-purchased sound
 
 void BridgeCanvasMain::PlayDialogCloseSound() {}    // audio: the dialog-close sound
+
+void BridgeCanvasMain::PlayDialogOpenSound() {}     // audio: the dialog-open sound
+
+void BridgeCanvasMain::PlayBasicClickSound() {}     // audio: the basic click sound
 
 void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound
 

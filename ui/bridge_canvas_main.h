@@ -16,9 +16,10 @@
 // the game state), canvas_hud.cpp (top bar, location picker, completion tracker, alerts,
 // floating amounts, decoration hooks), canvas_upgrades.cpp (the upgrade panel and its tabs),
 // canvas_events.cpp (the event-button column, the boost screen, the ad double cash),
-// canvas_popups.cpp (the gift box and the reward popups' ad rewards), canvas_debug.cpp (the
-// debug controls and the sleep texts), canvas_actions.cpp (the operations scene controls bind
-// by name). The upgrades themselves are
+// canvas_popups.cpp (the gift box and the reward popups' ad rewards), canvas_ambient.cpp (the
+// banner's room and the sleep texts), canvas_settings.cpp (settings, the rating prompt, the
+// maker's links), canvas_debug_panel.cpp (the debug panel and the bridge changes),
+// canvas_actions.cpp (the operations scene controls bind by name). The upgrades themselves are
 // one table (ui/upgrade_table.h); the texts and pulses are plain rules (ui/hud_format.h).
 
 #include <array>
@@ -181,9 +182,6 @@ public:
     GameObject* giftboxActivateWatchVideoButton = nullptr;
     GameObject* giftboxDiamondBonusButton = nullptr;
 
-    // Debug controls: what the debug switch hides.
-    std::vector<GameObject*> debugHidableUI;
-
     // Elements that move up by the ad banner's height while it shows (the upgrade panel).
     std::vector<GameObject*> bannerAvoidingElements;
 
@@ -191,6 +189,22 @@ public:
     // (none without the template).
     GameObject* sleepTextTemplate = nullptr;
     float sleepTextInterval = 2.0f;
+
+    // Settings: the marks shown over a switch that is off (canvas_settings.cpp).
+    GameObject* offIconMusic = nullptr;
+    GameObject* offIconSound = nullptr;
+    GameObject* offIconVibration = nullptr;
+    GameObject* offIconAnalytics = nullptr;
+    // The rating prompt: its panel, the controls of its feedback view, and the objects of its
+    // question view (hidden once the player declines).
+    GameObject* rateUsPanel = nullptr;
+    GameObject* rateUsExitButton = nullptr;
+    GameObject* rateUsFeedbackLink = nullptr;
+    std::vector<GameObject*> rateUsHideOnRejectionElements;
+    // The debug panel (canvas_debug_panel.cpp), what its switch hides, and the label of the
+    // time scale (the scene object named "DebugTextSpeed").
+    GameObject* debugPanel = nullptr;
+    std::vector<GameObject*> debugHidableUI;
 
     // Templates and helpers.
     GameObject* cashEarnTemplate = nullptr;       // the floating amount text
@@ -239,11 +253,19 @@ public:
     int upgradePanelRefreshCount = 0;          // RefreshUpgradePanels calls that refreshed a tab
     int constructionManagerReminderCounter = 0;  // 0 or 1: the boost screen's reminder shows at 0
     int boostScreenEvent = -1;                 // the BoostEvent the boost screen was opened for
-    bool debugHideUI = false;
     float bannerInset = 0.0f;                  // how far bannerAvoidingElements are moved up now
     int sleepTextCount = 0;                    // sleep texts created in this scene
+    bool rateUsSeenFirstTime = false;          // saved "RATE_US_SEEN_FIRST_TIME"
+    bool rateUsComplete = false;               // saved "RATE_US_COMPLETE"
+    float rateUsTimer = 0.0f;                  // seconds of play until the prompt shows again
+    bool debugHideUI = false;
+    int cheatButtonCounter = 0;
+    float lastCheatButtonClickTime = 0.0f;     // game time of the last press of the cheat control
     // What each upgrade button shows, by UpgradeTable row (kept also without wired objects).
     std::array<UpgradeButtonState, UpgradeTable::kCount> upgradeButtonStates{};
+
+    // Seconds of play between two showings of the rating prompt.
+    static constexpr float kRateUsInterval = 240.0f;
 
     // The canvas of the running bridge scene, or null.
     static inline BridgeCanvasMain* instance = nullptr;
@@ -385,18 +407,58 @@ public:
     // A diamond button takes presses (and its labels the enabled colour) with enough diamonds.
     void UpdateDiamondButton(GameObject* button, int requiredDiamonds);
 
-    // ---- debug controls and sleep texts (canvas_debug.cpp) ----
+    // ---- settings, the rating prompt and the links (canvas_settings.cpp) ----
 
+    // The settings button: shows the panel with its dialog-open sound.
+    void OnSettingsButtonClick();
+    // The switches: toggle the game manager's setting, save it as 1 or 0 and flush at once.
+    void OnSettingsMusicButtonClick();
+    void OnSettingsSoundsButtonClick();
+    void OnSettingsVibrationButtonClick();
+    void OnSettingsAnalyticsButtonClick();
+    // While the settings panel shows, each off mark shows exactly when its setting is off.
+    void CheckSettings();
+    // Opens the rating prompt in its question view and starts its 240 seconds again.
+    void DisplayRateUsPanel();
+    // The decline control: the feedback view with its exit button.
+    void OnClickRateUsRejectionPanel();
+    // The agree control: the prompt is done for good; the store's review flow starts.
+    void OnClickRateUsBrowserLink();
+    // Open the maker's feedback mail, terms of use and privacy policy (maker_links.json).
+    void OnClickFeedbackLink();
+    void OnClickTermsOfUse();
+    void OnClickPrivacyPolicy();
+
+    // ---- debug controls and bridge changes (canvas_debug_panel.cpp) ----
+
+    // The cheat control: three presses, each within a second of the previous, open the debug
+    // panel; nothing without cheats.
+    void ProcessCheatMenu();
+    void DebugOnGetMoneyButtonPressed(int hours);
+    void DebugOnGetDiamondsPressed();
+    void DebugOnLevelUpButtonPressed();
+    // Offer the event and hide the debug panel.
+    void DebugEventSpeedButtonPressed();
+    void DebugEventPowerButtonPressed();
+    void DebugEventDoubleCashButtonPressed();
+    void DebugEventFlyingFoodButtonPressed();
+    // Finishes the row under the asphalt; hides the debug panel.
+    void DebugEventMakeRowButtonPressed();
+    // The time scale down (never below 1) or up by 2; "DebugTextSpeed" reads "Speed: x" + it.
+    void DebugSpeedButtonPressedLeft();
+    void DebugSpeedButtonPressedRight();
+    // Hides or shows again every object of debugHidableUI; hides the debug panel.
+    void DebugToggleUI();
+    // Loads the scene with that index.
+    void VisitLevel(int sceneIndex);
     // Loads the game manager's next bridge.
     void NextLevel();
-    // Hides or shows again every object of debugHidableUI (and, once it exists, closes the
-    // debug panel).
-    void DebugToggleUI();
 
     // Registers the operations above that the scene's controls bind by name
     // ("BridgeCanvasMain.TurnCoorespondingTab" with 0..3, "BridgeCanvasMain.OnUpgradeGainButtonPressed",
     // ...); once, before any scene loads (canvas_actions.cpp).
     static void RegisterActions();
+    static void RegisterSettingsAndDebugActions();
 
     // ---- lifecycle ----
     const char* TypeName() const override { return "BridgeCanvasMain"; }
@@ -423,6 +485,13 @@ private:
     int UnlockedDecorationCount() const;
     bool AnyUnlockedDecorationNotBought() const;
 
+    // canvas_settings.cpp
+    void SetUpRatingTimer();
+    void RunRatingTimer();
+    void ToggleSetting(bool& setting, const char* key);
+    void OpenMakerLink(const char* which);
+    // canvas_debug_panel.cpp
+    void ShowSpeedLabel();
     // canvas_events.cpp
     void CheckDoubleEvent(BoostEvent event, float now);
     void CheckFlyingGift(float now);
@@ -434,9 +503,10 @@ private:
     void GrantWatchedEvent(BoostEvent event);
     // A countdown label, rewritten only when its whole seconds change.
     void SetCountdownLabel(GameObject* label, float seconds);
-    // canvas_debug.cpp
+    // canvas_ambient.cpp
     void MoveClearOfBanner();
     void SpawnSleepTexts();
+
     // canvas_upgrades.cpp
     void RefreshTab(int tab);
     void RunTutorialWorkerStep(TutorialWorkerStep step);
@@ -444,14 +514,13 @@ private:
 
     // Hooks that later issues fill (each one line: what fills it).
     void CheckDailyReward();            // the daily-reward popup checks its time (popups)
-    void SetUpRatingTimer();            // the rating prompt's timer starts (settings, rating)
-    void RunRatingTimer();              // the rating prompt's timer runs (settings, rating)
-    void UpdateSettingsIcons();         // the settings panel's on/off icons (settings)
     void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
     void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)
     void StartConfetti();               // the finished bridge's confetti routine (popups)
     void PlayUpgradePurchasedSound();   // the upgrade-purchased sound (audio)
     void PlayDialogCloseSound();        // the dialog-close sound (audio)
+    void PlayDialogOpenSound();         // the dialog-open sound (audio)
+    void PlayBasicClickSound();         // the basic click sound (audio)
     void PlayUpgradePlacedSound();      // a revealed decoration's sound (audio)
     static std::string LocalizedLevelWord();  // text 108 of the language (localization)
     static std::string LocalizedText(int id);  // a text of the language (localization)

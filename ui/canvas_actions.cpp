@@ -7,6 +7,46 @@
 
 namespace bw {
 
+// Settings, the rating prompt, the links, the debug panel and the bridge changes.
+void BridgeCanvasMain::RegisterSettingsAndDebugActions() {
+    using Canvas = BridgeCanvasMain;
+    using Kind = UiArgumentKind;
+    auto plain = [](const char* name, void (Canvas::*operation)()) {
+        UiActions::Register<Canvas>(std::string("BridgeCanvasMain.") + name, Kind::None,
+                                    [operation](Canvas& canvas, const UiArgument&) { (canvas.*operation)(); });
+    };
+    auto withInt = [](const char* name, void (Canvas::*operation)(int)) {
+        UiActions::Register<Canvas>(std::string("BridgeCanvasMain.") + name, Kind::Int,
+                                    [operation](Canvas& canvas, const UiArgument& value) {
+                                        (canvas.*operation)(value.intValue);
+                                    });
+    };
+    plain("OnSettingsButtonClick", &Canvas::OnSettingsButtonClick);
+    plain("OnSettingsMusicButtonClick", &Canvas::OnSettingsMusicButtonClick);
+    plain("OnSettingsSoundsButtonClick", &Canvas::OnSettingsSoundsButtonClick);
+    plain("OnSettingsVibrationButtonClick", &Canvas::OnSettingsVibrationButtonClick);
+    plain("OnSettingsAnalyticsButtonClick", &Canvas::OnSettingsAnalyticsButtonClick);
+    plain("OnClickRateUsRejectionPanel", &Canvas::OnClickRateUsRejectionPanel);
+    plain("OnClickRateUsBrowserLink", &Canvas::OnClickRateUsBrowserLink);
+    plain("OnClickFeedbackLink", &Canvas::OnClickFeedbackLink);
+    plain("OnClickTermsOfUse", &Canvas::OnClickTermsOfUse);
+    plain("OnClickPrivacyPolicy", &Canvas::OnClickPrivacyPolicy);
+    plain("ProcessCheatMenu", &Canvas::ProcessCheatMenu);
+    withInt("DebugOnGetMoneyButtonPressed", &Canvas::DebugOnGetMoneyButtonPressed);
+    plain("DebugOnGetDiamondsPressed", &Canvas::DebugOnGetDiamondsPressed);
+    plain("DebugOnLevelUpButtonPressed", &Canvas::DebugOnLevelUpButtonPressed);
+    plain("DebugEventSpeedButtonPressed", &Canvas::DebugEventSpeedButtonPressed);
+    plain("DebugEventPowerButtonPressed", &Canvas::DebugEventPowerButtonPressed);
+    plain("DebugEventDoubleCashButtonPressed", &Canvas::DebugEventDoubleCashButtonPressed);
+    plain("DebugEventFlyingFoodButtonPressed", &Canvas::DebugEventFlyingFoodButtonPressed);
+    plain("DebugEventMakeRowButtonPressed", &Canvas::DebugEventMakeRowButtonPressed);
+    plain("DebugSpeedButtonPressedLeft", &Canvas::DebugSpeedButtonPressedLeft);
+    plain("DebugSpeedButtonPressedRight", &Canvas::DebugSpeedButtonPressedRight);
+    plain("DebugToggleUI", &Canvas::DebugToggleUI);
+    withInt("VisitLevel", &Canvas::VisitLevel);
+    plain("NextLevel", &Canvas::NextLevel);
+}
+
 void BridgeCanvasMain::RegisterActions() {
     using Canvas = BridgeCanvasMain;
     using Kind = UiArgumentKind;
@@ -25,7 +65,7 @@ void BridgeCanvasMain::RegisterActions() {
     plain("OnDecorationButtonClicked", &Canvas::OnDecorationButtonClicked);
     plain("OnCloseButtonClickSound", &Canvas::OnCloseButtonClickSound);
     plain("OnLevelUpButtonPressed", &Canvas::OnLevelUpButtonPressed);
-    // The event column, the boost screen's own buttons are bound by its opening.
+    // The event column (the boost screen's own buttons are bound by its opening).
     plain("OnEventButtonPressedPower", &Canvas::OnEventButtonPressedPower);
     plain("OnEventButtonPressedSpeed", &Canvas::OnEventButtonPressedSpeed);
     plain("OnEventButtonPressedCash", &Canvas::OnEventButtonPressedCash);
@@ -34,9 +74,7 @@ void BridgeCanvasMain::RegisterActions() {
     // The gift box.
     plain("OnEventFlyingCashWatchVideoButtonPress", &Canvas::OnEventFlyingCashWatchVideoButtonPress);
     plain("OnGiftboxDiamondBonusPressed", &Canvas::OnGiftboxDiamondBonusPressed);
-    // Debug controls.
-    plain("NextLevel", &Canvas::NextLevel);
-    plain("DebugToggleUI", &Canvas::DebugToggleUI);
+    RegisterSettingsAndDebugActions();
 }
 
 }  // namespace bw

@@ -15,6 +15,8 @@
 #include "engine/render/render_components.h"
 #include "engine/ui/ui_canvas.h"
 #include "game/bridge_game_manager.h"
+#include "services/ad_manager.h"
+#include "services/analytics.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
 #include "ui/hud_format.h"
@@ -111,10 +113,12 @@ void BridgeCanvasMain::UpdatePlayerLevel() {
 }
 
 void BridgeCanvasMain::OnLevelUpButtonPressed() {
-    // The popup's analytics, its sound and its ad report arrive with the popups.
     if (BridgeGameManager* game = BridgeGameManager::instance) {
         game->OnLevelUp();
     }
+    Analytics::OnLevelUp();
+    PlayDialogOpenSound();
+    Analytics::OnAdClick(AdType::LevelUp);
 }
 
 void BridgeCanvasMain::Pulse(GameObject* object, float scale) const {

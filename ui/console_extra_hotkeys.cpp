@@ -7,8 +7,9 @@
 
 namespace bw {
 
-void ConsoleExtraHotkeys::OnEnable() {
-    if (registered) {
+void ConsoleExtraHotkeys::Start() {
+    const BridgeGameManager* manager = BridgeGameManager::instance;
+    if (registered || !manager || !manager->cheatsEnabled) {
         return;
     }
     registered = true;

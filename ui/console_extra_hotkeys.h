@@ -1,6 +1,7 @@
 #pragma once
-// ConsoleExtraHotkeys: the game's own actions in the in-game debug console, added when it is
-// first enabled and removed with it: "Next bridge", "Level up", "+100M $" and "UI on/off".
+// ConsoleExtraHotkeys: the game's own actions in the in-game debug console, added on its first
+// frame and removed with it: "Next bridge", "Level up", "+100M $" and "UI on/off". They are
+// cheats: only a game with cheats enabled (testers, --cheats) gets them.
 
 #include <array>
 
@@ -15,7 +16,7 @@ public:
 
     // ---- lifecycle ----
     const char* TypeName() const override { return "ConsoleExtraHotkeys"; }
-    void OnEnable() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:

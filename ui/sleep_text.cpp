@@ -19,6 +19,7 @@ void SleepText::OnEnable() {
         return;
     }
     started = true;
+    const Random::EffectDraws effectDraws;  // only the picture: the game's draws stay the same
     worldPosition += Random::InsideUnitSphere() * 0.5f;
     const float r1 = Random::Range(-1.0f, 1.0f);
     const float r2 = Random::Range(-1.0f, 1.0f);

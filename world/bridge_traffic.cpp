@@ -114,9 +114,6 @@ void BridgeTraffic::Update() {
     spawnerShipTimer += frame;
     spawnerTrainTimer += frame;
     spawnerPedestrianTimer += frame;
-    if (!Engine::Presents()) {
-        return;  // traffic is scenery: with nothing drawn, nobody needs it
-    }
 
     const bool landTraffic = testTraffic || IsBridgeFinished();
     if (landTraffic) {
@@ -163,7 +160,9 @@ GameObject* BridgeTraffic::SpawnVehicle(PathType pathType) {
     }
     const Path& path = *candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
     GameObject* source = templates[static_cast<size_t>(Random::Range(0, static_cast<int>(templates.size())))];
-    if (!source || !path.start || !path.end) {
+    // Vehicles are scenery: with nothing drawn no copy is made, but the draws above are, so a
+    // seed replays the same game whether it is drawn or not.
+    if (!source || !path.start || !path.end || !Engine::Presents()) {
         return nullptr;
     }
     GameObject* copy = Instantiate(*source, path.start->Position(), path.start->Rotation());

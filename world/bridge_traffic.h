@@ -3,7 +3,8 @@
 // bridge is finished (all three teams' areas done) cars and trains cross it and pedestrians walk
 // it. Each kind has its own spawn timer; a spawn copies a random template of the kind at the
 // start marker of a random path of that kind, facing the marker's rotation, and sends it to the
-// path's end marker.
+// path's end marker. A run that draws nothing (headless) keeps the timers and the random
+// draws of every spawn and only makes no copies, so one seed gives the same game in every mode.
 //
 // Scene form of a path: {"pathType": "Ship", "start": "World/Paths/ShipA", "end": "World/Paths/ShipB"}.
 
@@ -55,7 +56,8 @@ public:
 
     // ---- called by other components ----
 
-    // Spawns one vehicle of the kind; the copy, or null when the kind has no path or template.
+    // Spawns one vehicle of the kind; the copy, or null when the kind has no path or template
+    // or nothing is drawn (the path and template are drawn all the same).
     GameObject* SpawnVehicle(PathType pathType);
     // The paths of that kind, in their array order.
     std::vector<const Path*> FindPathsOfType(PathType pathType) const;

@@ -1,6 +1,7 @@
 #include "engine/core/random.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 
@@ -19,10 +20,9 @@ struct Pcg32 {
         return (shifted >> rotation) | (shifted << ((32u - rotation) & 31u));
     }
 
-    static Pcg32 Seeded(uint32_t seed) {
-        constexpr uint64_t kStream = 54;  // the stream of the generator's published examples
+    static Pcg32 Seeded(uint32_t seed, uint64_t stream) {
         Pcg32 generator;
-        generator.increment = (kStream << 1u) | 1u;
+        generator.increment = (stream << 1u) | 1u;
         generator.Next();
         generator.state += seed;
         generator.Next();
@@ -30,7 +30,13 @@ struct Pcg32 {
     }
 };
 
-Pcg32 generator = Pcg32::Seeded(0);
+constexpr uint64_t kGameStream = 54;  // the stream of the generator's published examples
+constexpr uint64_t kEffectStream = 55;
+
+// The stream every draw takes; the other one waits in effectStream. EffectDraws swaps them.
+Pcg32 generator = Pcg32::Seeded(0, kGameStream);
+Pcg32 effectStream = Pcg32::Seeded(0, kEffectStream);
+int effectDrawsDepth = 0;
 
 // Uniform in [0, span) without modulo bias (Lemire's multiply-and-reject).
 uint32_t Below(uint32_t span) {
@@ -49,7 +55,21 @@ uint32_t Below(uint32_t span) {
 }  // namespace
 
 void Random::Seed(uint32_t seed) {
-    generator = Pcg32::Seeded(seed);
+    const bool effects = effectDrawsDepth > 0;
+    (effects ? effectStream : generator) = Pcg32::Seeded(seed, kGameStream);
+    (effects ? generator : effectStream) = Pcg32::Seeded(seed, kEffectStream);
+}
+
+Random::EffectDraws::EffectDraws() {
+    if (effectDrawsDepth++ == 0) {
+        std::swap(generator, effectStream);
+    }
+}
+
+Random::EffectDraws::~EffectDraws() {
+    if (--effectDrawsDepth == 0) {
+        std::swap(generator, effectStream);
+    }
 }
 
 uint32_t Random::NextBits() {

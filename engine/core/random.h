@@ -31,6 +31,19 @@ public:
     // The mapping Value uses: the top 24 bits over 2^24 - 1, so all-zero bits give exactly 0
     // and all-one bits exactly 1.
     static float ValueFromBits(uint32_t bits);
+
+    // While one of these lives, every draw comes from a second stream, seeded by Seed along
+    // with the first: what only serves the picture (a particle's birth) draws there, so a run
+    // makes the same game draws whether its frames are drawn or not.
+    //
+    //   const Random::EffectDraws effectDraws;
+    class EffectDraws {
+    public:
+        EffectDraws();
+        ~EffectDraws();
+        EffectDraws(const EffectDraws&) = delete;
+        EffectDraws& operator=(const EffectDraws&) = delete;
+    };
 };
 
 }  // namespace bw

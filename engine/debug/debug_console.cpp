@@ -66,8 +66,15 @@ struct NamedAction {
     std::function<void()> action;
 };
 
+struct Section {
+    std::string title;
+    DebugConsole::SectionFill fill;
+};
+
 struct ConsoleState {
     std::vector<NamedAction> actions;  // in the order they were added
+    std::vector<Section> sections;     // in the order they were added
+    std::vector<std::string> sectionLines;  // reused by every drawn section
 
     Window* window = nullptr;
     ImGuiContext* imgui = nullptr;
@@ -121,6 +128,30 @@ std::string DrawActions() {
         used += width + ImGui::GetStyle().ItemSpacing.x;
     }
     return pressed;
+}
+
+std::vector<Section>::iterator FindSection(const std::string& title) {
+    auto& sections = State().sections;
+    return std::find_if(sections.begin(), sections.end(), [&](const Section& s) { return s.title == title; });
+}
+
+void DrawSections() {
+    ConsoleState& state = State();
+    for (const Section& section : state.sections) {
+        if (!ImGui::CollapsingHeader(section.title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
+            continue;
+        }
+        state.sectionLines.clear();
+        if (section.fill) {
+            section.fill(state.sectionLines);
+        }
+        if (state.sectionLines.empty()) {
+            ImGui::TextDisabled("nothing yet");
+        }
+        for (const std::string& line : state.sectionLines) {
+            ImGui::TextUnformatted(line.c_str());
+        }
+    }
 }
 
 void DrawLog() {
@@ -195,6 +226,41 @@ std::vector<std::string> DebugConsole::ActionNames() {
 }
 
 void DebugConsole::RemoveAllActions() { State().actions.clear(); }
+
+void DebugConsole::SetSection(std::string title, SectionFill fill) {
+    auto found = FindSection(title);
+    if (found != State().sections.end()) {
+        found->fill = std::move(fill);
+        return;
+    }
+    State().sections.push_back({std::move(title), std::move(fill)});
+}
+
+bool DebugConsole::RemoveSection(const std::string& title) {
+    auto found = FindSection(title);
+    if (found == State().sections.end()) {
+        return false;
+    }
+    State().sections.erase(found);
+    return true;
+}
+
+std::vector<std::string> DebugConsole::SectionTitles() {
+    std::vector<std::string> titles;
+    for (const Section& section : State().sections) {
+        titles.push_back(section.title);
+    }
+    return titles;
+}
+
+std::vector<std::string> DebugConsole::SectionLines(const std::string& title) {
+    std::vector<std::string> lines;
+    auto found = FindSection(title);
+    if (found != State().sections.end() && found->fill) {
+        found->fill(lines);
+    }
+    return lines;
+}
 
 bool DebugConsole::Attach(Window& window) {
     Detach();
@@ -324,6 +390,7 @@ void DebugConsole::Draw() {
         ImGui::Text("Bridgewright %s  %dx%d  %.0f fps", PlatformServices::AppVersion().c_str(), screen.x, screen.y,
                     ImGui::GetIO().Framerate);
         pressed = DrawActions();
+        DrawSections();
         DrawLog();
     }
     ImGui::End();

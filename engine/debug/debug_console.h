@@ -5,6 +5,7 @@
 //
 //   DebugConsole::AddAction("Level up", [] { ... });
 //   DebugConsole::RemoveAction("Level up");
+//   DebugConsole::SetSection("Events", [](std::vector<std::string>& lines) { ... });
 //
 // The overlay opens and closes with the backquote key or F1, and with a three-finger tap.
 
@@ -60,6 +61,19 @@ public:
     // In the order they were added.
     static std::vector<std::string> ActionNames();
     static void RemoveAllActions();
+
+    // --- sections: live text shown between the actions and the log (no window needed) -----
+
+    // Fills the lines a section shows; called each time the overlay draws it.
+    using SectionFill = std::function<void(std::vector<std::string>& lines)>;
+    // Adds or replaces the section of this title.
+    static void SetSection(std::string title, SectionFill fill);
+    // False when there was no such section.
+    static bool RemoveSection(const std::string& title);
+    // In the order they were added.
+    static std::vector<std::string> SectionTitles();
+    // What the section would show now; empty for an unknown title.
+    static std::vector<std::string> SectionLines(const std::string& title);
 
     // --- the overlay ----------------------------------------------------------------------
 

@@ -305,7 +305,9 @@ void ParticleEffect::Birth(float age, const glm::vec3& gravity) {
     if (static_cast<int>(particles.size()) >= std::clamp(maxParticles, 0, kPoolLimit)) {
         return;
     }
-    // Always the same draws in the same order, so a seeded run replays.
+    // Always the same draws in the same order, so a seeded run replays; from the effects'
+    // stream, so the game draws the same whether particles are made or not.
+    const Random::EffectDraws effectDraws;
     Particle particle;
     particle.lifetime = startLifetime.Draw();
     const float speed = startSpeed.Draw();

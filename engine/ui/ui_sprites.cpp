@@ -245,6 +245,80 @@ void DrawPlus(Canvas& c) {
     c.Fill([](vec2 p) { return Union(Capsule(p, {64, 24}, {64, 104}, 12.0f), Capsule(p, {24, 64}, {104, 64}, 12.0f)); }, kWhite);
 }
 
+// The settings' switches and links, white glyphs for a tinted round button.
+void DrawMusic(Canvas& c) {
+    c.Fill(
+        [](vec2 p) {
+            const float heads = Union(Ellipse(p, {40, 94}, {17, 13}), Ellipse(p, {90, 84}, {17, 13}));
+            const float stems = Union(Capsule(p, {54, 92}, {54, 30}, 6.0f), Capsule(p, {104, 82}, {104, 20}, 6.0f));
+            const float beam = Polygon(p, {{48, 24}, {110, 12}, {110, 32}, {48, 44}});
+            return Union(Union(heads, stems), beam);
+        },
+        kWhite);
+}
+
+void DrawSpeaker(Canvas& c) {
+    c.Fill([](vec2 p) { return Polygon(p, {{18, 48}, {42, 48}, {72, 22}, {72, 106}, {42, 80}, {18, 80}}) - 3.0f; }, kWhite);
+    c.Fill(
+        [](vec2 p) {
+            const float waves = Union(std::abs(Circle(p, {70, 64}, 24.0f)) - 5.0f, std::abs(Circle(p, {70, 64}, 44.0f)) - 5.0f);
+            return Intersect(waves, Polygon(p, {{84, 64}, {128, 14}, {128, 114}}));
+        },
+        kWhite);
+}
+
+void DrawVibration(Canvas& c) {
+    c.Fill([](vec2 p) { return Subtract(RoundedBox(p, {64, 64}, {24, 44}, 9.0f), RoundedBox(p, {64, 60}, {16, 32}, 3.0f)); },
+           kWhite);
+    c.Fill([](vec2 p) { return Circle(p, {64, 100}, 4.0f); }, kWhite);
+    c.Fill(
+        [](vec2 p) {
+            float d = 1e9f;
+            for (const float side : {-1.0f, 1.0f}) {
+                d = Union(d, Capsule(p, {64 + side * 36, 40}, {64 + side * 44, 52}, 4.0f));
+                d = Union(d, Capsule(p, {64 + side * 44, 52}, {64 + side * 36, 64}, 4.0f));
+                d = Union(d, Capsule(p, {64 + side * 36, 64}, {64 + side * 44, 76}, 4.0f));
+                d = Union(d, Capsule(p, {64 + side * 44, 76}, {64 + side * 36, 88}, 4.0f));
+            }
+            return d;
+        },
+        kWhite);
+}
+
+void DrawChart(Canvas& c) {
+    c.Fill(
+        [](vec2 p) {
+            const float bars = Union(Union(RoundedBox(p, {34, 84}, {11, 22}, 3.0f), RoundedBox(p, {64, 70}, {11, 36}, 3.0f)),
+                                     RoundedBox(p, {94, 56}, {11, 50}, 3.0f));
+            return Union(bars, RoundedBox(p, {64, 112}, {50, 4}, 2.0f));
+        },
+        kWhite);
+}
+
+void DrawMail(Canvas& c) {
+    c.Fill([](vec2 p) { return std::abs(RoundedBox(p, {64, 66}, {48, 34}, 7.0f)) - 5.0f; }, kWhite);
+    c.Fill([](vec2 p) { return Union(Capsule(p, {22, 40}, {64, 72}, 5.0f), Capsule(p, {64, 72}, {106, 40}, 5.0f)); }, kWhite);
+}
+
+void DrawDocument(Canvas& c) {
+    c.Fill([](vec2 p) { return Subtract(Polygon(p, {{28, 12}, {80, 12}, {100, 32}, {100, 116}, {28, 116}}) - 2.0f,
+                                        Polygon(p, {{38, 22}, {76, 22}, {90, 36}, {90, 106}, {38, 106}})); },
+           kWhite);
+    c.Fill(
+        [](vec2 p) {
+            return Union(Union(Capsule(p, {48, 52}, {80, 52}, 4.0f), Capsule(p, {48, 70}, {80, 70}, 4.0f)),
+                         Capsule(p, {48, 88}, {70, 88}, 4.0f));
+        },
+        kWhite);
+}
+
+// The mark over a switch that is off: a red bar across, outlined so it reads on any colour.
+void DrawOffSlash(Canvas& c) {
+    const auto bar = [](vec2 p) { return Capsule(p, {24, 24}, {104, 104}, 9.0f); };
+    c.Fill([&](vec2 p) { return bar(p) - 5.0f; }, kWhite);
+    c.Fill(bar, Hex("#E5483C"));
+}
+
 void DrawTapMarker(Canvas& c) {
     const vec2 centre = Centre(c);
     c.Fill([&](vec2 p) { return Circle(p, centre, 18.0f); }, Grey(1.0f, 0.45f));
@@ -731,6 +805,13 @@ const SpriteRecipe kRecipes[] = {
     {"tree", 128, 128, {0, 0, 0, 0}, DrawTree},
     {"level_badge", 128, 128, {0, 0, 0, 0}, DrawLevelBadge},
     {"plus", 128, 128, {0, 0, 0, 0}, DrawPlus},
+    {"music", 128, 128, {0, 0, 0, 0}, DrawMusic},
+    {"speaker", 128, 128, {0, 0, 0, 0}, DrawSpeaker},
+    {"vibration", 128, 128, {0, 0, 0, 0}, DrawVibration},
+    {"chart", 128, 128, {0, 0, 0, 0}, DrawChart},
+    {"mail", 128, 128, {0, 0, 0, 0}, DrawMail},
+    {"document", 128, 128, {0, 0, 0, 0}, DrawDocument},
+    {"off_slash", 128, 128, {0, 0, 0, 0}, DrawOffSlash},
     {"gift", 128, 128, {0, 0, 0, 0}, DrawGift},
     {"boost_speed", 128, 128, {0, 0, 0, 0}, DrawBoostSpeed},
     {"boost_power", 128, 128, {0, 0, 0, 0}, DrawBoostPower},

@@ -5,10 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "tests/support/run_app.h"
+#include "ui/bridge_canvas_main.h"
+#include "ui/canvas_widgets.h"
 
 namespace bw {
 namespace {
@@ -160,6 +163,106 @@ TEST_F(Autoplay, TakingTheOffersByTheirAdsBuildsParkBridgeFasterThanTakingNone) 
     EXPECT_GT(without.adsClosed, 10) << "interstitials come about once a minute and are closed";
     // The house ads' defaults were written where a tester edits them.
     EXPECT_TRUE(fs::exists(dataDir / "watch" / "house_ads.json"));
+}
+
+// How far the building fronts run ahead of the rows behind them: the girder rows that have a
+// finished girder past the first incomplete girder row, and the concrete segments finished over
+// an unfinished girder.
+struct FrontSpread {
+    int girderRowsAhead = 0;
+    int concreteOverOpenGirder = 0;
+
+    static FrontSpread Measure(const BridgeSegmentManager& segments) {
+        FrontSpread spread;
+        const auto& girders = segments.segmentTypes[0].segments;
+        const auto& concrete = segments.segmentTypes[1].segments;
+        int firstIncomplete = segments.bridgeLength;
+        int lastWithGirder = -1;
+        for (int z = 0; z < segments.bridgeLength; ++z) {
+            for (int x = 0; x < segments.bridgeWidth; ++x) {
+                if (girders[x][z].segmentDone) {
+                    lastWithGirder = z;
+                } else {
+                    firstIncomplete = std::min(firstIncomplete, z);
+                }
+                if (concrete[x][z].segmentDone && !girders[x][z].segmentDone) ++spread.concreteOverOpenGirder;
+            }
+        }
+        spread.girderRowsAhead = std::max(0, lastWithGirder - firstIncomplete);
+        return spread;
+    }
+};
+
+// The scripted player's Park Bridge, in the generated scene: at every frame the girders stand at
+// most a few rows past the first incomplete row, and no concrete lies on an unfinished girder;
+// so the completion tracker's bars tell the truth: RED reads at least 40 % half-way, and YELLOW
+// is at work before 30 % is built.
+TEST_F(Autoplay, RowsFillInOrderAndConcreteGoesOnlyOnFinishedGirders) {
+    Engine engine(Options());
+    std::string error;
+    ASSERT_TRUE(engine.Init(&error)) << error;
+    GameObject* playerObject = GameObject::Create("AutoPlayer");
+    DontDestroyOnLoad(playerObject);
+    playerObject->AddComponent<AutoPlayer>()->quitWhenDone = false;
+
+    const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    ASSERT_NE(canvas, nullptr);
+    int mostRowsAhead = 0;
+    float mostRowsAheadAt = 0.0f;
+    int firstFault = -1;
+    float yellowAt30 = -1.0f;
+    float redAt50 = -1.0f;
+    for (int frame = 0; frame < 90 * 60 * 60 && !segments->isBridgeDone; ++frame) {
+        engine.Frame();
+        if (yellowAt30 < 0.0f && segments->currentPercentage >= 30.0f) {
+            yellowAt30 = CanvasWidgets::BarValue(canvas->completionSliderYellow);
+        }
+        if (redAt50 < 0.0f && segments->currentPercentage >= 50.0f) {
+            redAt50 = CanvasWidgets::BarValue(canvas->completionSliderRed);
+        }
+        const FrontSpread spread = FrontSpread::Measure(*segments);
+        if (spread.girderRowsAhead > mostRowsAhead) {
+            mostRowsAhead = spread.girderRowsAhead;
+            mostRowsAheadAt = segments->currentPercentage;
+        }
+        if (spread.concreteOverOpenGirder > 0 && firstFault < 0) firstFault = frame;
+    }
+    ASSERT_TRUE(segments->isBridgeDone);
+    EXPECT_EQ(firstFault, -1) << "concrete over an unfinished girder from frame " << firstFault;
+    EXPECT_LE(mostRowsAhead, 3) << "at " << mostRowsAheadAt << " % built";
+    EXPECT_GT(yellowAt30, 0.0f) << "the YELLOW bar at 30 % built";
+    EXPECT_GE(redAt50, 0.4f) << "the RED bar at 50 % built";
+    engine.Shutdown();
+}
+
+// The same seed builds the same game whether its frames are drawn or not: every progress line
+// and the summary of a headless run and of an offscreen one match.
+TEST_F(Autoplay, OneSeedBuildsTheSameBridgeHeadlessAndOffscreen) {
+    const auto autoplayLines = [](const std::string& output) {
+        std::vector<std::string> lines;
+        for (size_t at = output.find("autoplay: "); at != std::string::npos; at = output.find("autoplay: ", at + 1)) {
+            lines.push_back(output.substr(at, output.find('\n', at) - at));
+        }
+        return lines;
+    };
+    const fs::path headlessDir = dataDir / "headless";
+    const fs::path offscreenDir = dataDir / "offscreen";
+    fs::create_directories(offscreenDir);
+    const auto headless = RunApp("--headless --autoplay --seed 5 --data-dir " + headlessDir.string());
+    const auto offscreen = RunApp("--autoplay --seed 5 --screenshot " + (offscreenDir / "end.png").string() +
+                                  " --at 7200 --data-dir " + offscreenDir.string());
+    ASSERT_EQ(headless.status, 0) << headless.output.substr(0, 2000);
+    ASSERT_EQ(offscreen.status, 0) << offscreen.output.substr(0, 2000);
+
+    const std::vector<std::string> drawnNot = autoplayLines(headless.output);
+    const std::vector<std::string> drawn = autoplayLines(offscreen.output);
+    const int seconds = ReadSummary(headless.output, "Park Bridge").seconds;
+    ASSERT_GT(seconds, 0);
+    // A progress line every game minute, the summary, and the offers the player took between.
+    EXPECT_GE(drawnNot.size(), static_cast<size_t>(seconds / 60));
+    EXPECT_GT(ReadSummary(headless.output, "Park Bridge").offersTaken, 0);
+    EXPECT_EQ(drawn, drawnNot);
 }
 
 // What a restart must bring back.

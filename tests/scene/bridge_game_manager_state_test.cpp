@@ -291,13 +291,19 @@ TEST_F(GameManagerState, ABoostTimerEndsAtExactlyZero) {
     EXPECT_FLOAT_EQ(game().workerSpeedQuadrupleTimer, 2.98f);
 }
 
-TEST_F(GameManagerState, TheDebugKeyAddsTwentyDiamonds) {
-    LoadBridge(1);
-    Frame();
-    Input::OnKey(Key::D, true);
-    Frame();
-    EXPECT_EQ(game().diamonds, 20);
-    EXPECT_EQ(canvas().diamondsCurrentText, "20");
+TEST_F(GameManagerState, TheDebugKeyAddsTwentyDiamondsOnlyWithCheats) {
+    for (const bool cheats : {true, false}) {
+        SCOPED_TRACE(cheats);
+        sceneTemplate["objects"][0]["components"][0]["cheatsEnabled"] = cheats;
+        LoadBridge(1);
+        Frame();
+        game().diamonds = 0;
+        canvas().UpdateDiamonds();
+        Input::OnKey(Key::D, true);
+        Frame();
+        EXPECT_EQ(game().diamonds, cheats ? 20 : 0);
+        EXPECT_EQ(canvas().diamondsCurrentText, cheats ? "20" : "0");
+    }
 }
 
 // ---- Quit, restart, bridges ----
@@ -351,6 +357,7 @@ TEST_F(GameManagerState, GoToNextBridgeLoadsTheNextScene) {
 }
 
 TEST_F(GameManagerState, TheDebugOperationsPayAndLevelUp) {
+    sceneTemplate["objects"][0]["components"][0]["cheatsEnabled"] = true;
     LoadBridge(1);
     Frame();
     game().currency = BigNumber();
@@ -360,6 +367,14 @@ TEST_F(GameManagerState, TheDebugOperationsPayAndLevelUp) {
     ASSERT_TRUE(DebugConsole::HasAction("Level up"));
     DebugConsole::RunAction("Level up");
     EXPECT_EQ(game().playerLevel, 2);
+}
+
+TEST_F(GameManagerState, WithoutCheatsTheConsoleOffersNoMoneyOrLevels) {
+    LoadBridge(1);
+    Frame();
+    ASSERT_FALSE(game().cheatsEnabled);
+    EXPECT_FALSE(DebugConsole::HasAction("Level up"));
+    EXPECT_FALSE(DebugConsole::HasAction("Get money (1 h)"));
 }
 
 }  // namespace

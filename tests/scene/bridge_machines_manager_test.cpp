@@ -117,12 +117,14 @@ TEST_F(Machines, AsphaltMachineTargets) {
         const char* what;
         int asphaltRow;    // -1: no asphalt row yet
         int finishedRows;  // girders and concrete complete from row 0
+        int mergedMiddle;  // middle-lane concrete finished from row 0 (and merged into row 0's)
         float targetX;
     };
     const Case cases[] = {
-        {"no asphalt row: the middle concrete segment of row 0", -1, 0, 0.0f},
-        {"row nine ahead not ready: three units ahead of the asphalt row", 2, 11, -5.0f},
-        {"row nine ahead ready: five units ahead", 2, 12, -7.0f},
+        {"no asphalt row: the middle concrete segment of row 0", -1, 0, 0, 0.0f},
+        {"no asphalt row, the middle lane's concrete merged ahead: still at row 0", -1, 0, 5, 0.0f},
+        {"row nine ahead not ready: three units ahead of the asphalt row", 2, 11, 0, -5.0f},
+        {"row nine ahead ready: five units ahead", 2, 12, 0, -7.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +135,16 @@ TEST_F(Machines, AsphaltMachineTargets) {
         Frame();
         AddIdleWorker(WorkerColor::YELLOW);
         if (c.finishedRows > 0) FinishRows(c.finishedRows, true);
+        for (int z = 0; z < c.mergedMiddle; ++z) {
+            Girder(1, z).segmentDone = true;
+            Concrete(1, z).segmentDone = true;
+            Concrete(1, z).segmentGO->SetActive(true);
+        }
+        if (c.mergedMiddle > 0) {
+            segments().MarkSegmentsChanged();
+            segments().OptimizeConcrete();
+            ASSERT_FLOAT_EQ(Concrete(1, 0).segmentGO->Position().x, -0.5f * (c.mergedMiddle - 1));
+        }
         if (c.asphaltRow >= 0) AsphaltUpToRow(c.asphaltRow);
         PutAtX(Asphalt(), c.targetX + 1.0f);
 

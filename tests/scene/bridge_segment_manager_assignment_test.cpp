@@ -147,6 +147,35 @@ TEST_F(WorkAssignment, AGirderGapBehindAWorkerAheadIsFilledFirst) {
     EXPECT_TRUE(random.coordX >= 0 && random.coordX < 4);
 }
 
+// A worker at its girder of row 5 (whose lane goes on at row 6) while girder [3, 5] is open:
+// standing at the girder or up to 0.1 short of it (toward the start, where it came from) it fills
+// row 5 first. Girders on whole-number x meet the rule's whole-unit test as it stands; the
+// generated scenes' girders stand half a unit toward the start, at their row's near edge, and
+// the rule gives the same answers there.
+TEST_F(WorkAssignment, AWorkerAtItsGirderFillsItsRowBeforeTakingTheNextOne) {
+    struct Case {
+        float fromGirder;  // the worker's x from its girder's
+        SegmentIndex expected;
+    };
+    const Case cases[] = {
+        {0.05f, {3, 5}},   // arrived from the start
+        {0.0f, {3, 5}},    // placed on it
+        {-0.05f, {0, 6}},  // a little past it: the whole-unit test no longer holds
+    };
+    for (const float girderOffsetX : {0.0f, 0.5f}) {
+        for (const Case& c : cases) {
+            StartBridge(1, 4, 10, girderOffsetX);
+            FinishGirders(0, 6);
+            Girder(3, 5).segmentDone = false;
+            segments().GetLastRowGirder();
+            ASSERT_EQ(segments().lastRowIndexGirder, 4);
+            const glm::vec3 worker = Girder(0, 5).segmentGO->Position() + glm::vec3(c.fromGirder, 1.0f, 0.0f);
+            EXPECT_EQ(NextGirder(worker), c.expected) << "girders at -z + " << girderOffsetX << ", worker "
+                                                      << c.fromGirder << " from its girder";
+        }
+    }
+}
+
 TEST_F(WorkAssignment, WhenEveryGirderIsDoneOnlyTheLastTwoRowsAreScanned) {
     StartBridge(1, 3, 6);
     FinishGirders(0, 6);
@@ -184,6 +213,32 @@ TEST_F(WorkAssignment, AConcreteGapInEarlierRowsIsFilledFirst) {
     // Rows before 2 are always "all done".
     EXPECT_TRUE(segments().IsAllPreviousRowDoneConcrete(1));
     EXPECT_FALSE(segments().IsAllPreviousRowDoneConcrete(2));
+}
+
+// The concrete gap behind the front is filled only where its girder is finished; until then the
+// scan's choice stands, also when the open corner [0, 0] is the gap.
+TEST_F(WorkAssignment, AConcreteGapOverAnUnfinishedGirderWaitsForTheGirder) {
+    struct Case {
+        SegmentIndex gap;      // concrete rows 0 to 2 are done but this one
+        bool girderDone;       // the gap's girder
+        SegmentIndex expected;
+    };
+    const Case cases[] = {
+        {{1, 0}, true, {1, 0}},
+        {{1, 0}, false, {0, 3}},
+        {{0, 0}, true, {0, 0}},
+        {{0, 0}, false, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        StartBridge(1, 4, 6);
+        FinishGirders(0, 6);
+        FinishConcrete(0, 3);
+        Concrete(c.gap.coordX, c.gap.coordZ).segmentDone = false;
+        Girder(c.gap.coordX, c.gap.coordZ).segmentDone = c.girderDone;
+        EXPECT_EQ(NextConcrete(At(0, 3)), c.expected)
+            << "gap [" << c.gap.coordX << ", " << c.gap.coordZ << "], girder done " << c.girderDone;
+        EXPECT_EQ(segments().GetSegmentInPrevRowsConcrete(3, At(0, 3)), c.girderDone ? c.gap : SegmentIndex{});
+    }
 }
 
 TEST_F(WorkAssignment, AsphaltReadinessClampsTheRowAndMarksTheTutorialsFirstRow) {

@@ -18,8 +18,10 @@
 
 namespace bw::testing {
 
-// The objects of one layer, named as the bridge's grammar wants them.
-inline nlohmann::json SegmentObjectsJson(bool girders, bool parkBridge, int width, int length) {
+// The objects of one layer, named as the bridge's grammar wants them; girders may stand
+// girderOffsetX toward +x of their row (the generated scenes put them at its near edge, + 0.5).
+inline nlohmann::json SegmentObjectsJson(bool girders, bool parkBridge, int width, int length,
+                                         float girderOffsetX = 0.0f) {
     nlohmann::json children = nlohmann::json::array();
     for (int x = 0; x < width; ++x) {
         for (int z = 0; z < length; ++z) {
@@ -35,15 +37,15 @@ inline nlohmann::json SegmentObjectsJson(bool girders, bool parkBridge, int widt
             } else {
                 name = "B_ConcreteSegment" + std::to_string(x - 1) + "." + std::to_string(z);
             }
-            children.push_back({{"name", name},
-                                {"position", {-static_cast<float>(z), girders ? 0.0f : 0.5f, static_cast<float>(x)}}});
+            const float rowX = -static_cast<float>(z) + (girders ? girderOffsetX : 0.0f);
+            children.push_back({{"name", name}, {"position", {rowX, girders ? 0.0f : 0.5f, static_cast<float>(x)}}});
         }
     }
     return children;
 }
 
 // The game fixture's scene with a full segment manager and its bridge objects.
-inline nlohmann::json SegmentSceneJson(bool parkBridge, int width, int length) {
+inline nlohmann::json SegmentSceneJson(bool parkBridge, int width, int length, float girderOffsetX = 0.0f) {
     nlohmann::json scene = BridgeSceneJson();
     scene["objects"][2] = {
         {"name", "SegmentManager"},
@@ -61,7 +63,7 @@ inline nlohmann::json SegmentSceneJson(bool parkBridge, int width, int length) {
     scene["objects"].push_back(
         {{"name", "Bridge"},
          {"children",
-          {{{"name", "Girders"}, {"children", SegmentObjectsJson(true, parkBridge, width, length)}},
+          {{{"name", "Girders"}, {"children", SegmentObjectsJson(true, parkBridge, width, length, girderOffsetX)}},
            {{"name", "Concrete"}, {"children", SegmentObjectsJson(false, parkBridge, width, length)}},
            {{"name", "Asphalt"}},
            {{"name", "WorkerArea"}}}}});
@@ -72,14 +74,14 @@ class SegmentSceneTest : public GameSceneTest {
 protected:
     // Loads bridge index (1 "Park Bridge", 2 "M_Bridge") with a width x length grid, without
     // criticals and with power 10 = strength 10, and runs its first frame.
-    void StartBridge(int index, int width, int length) {
-        LoadOnly(index, width, length);
+    void StartBridge(int index, int width, int length, float girderOffsetX = 0.0f) {
+        LoadOnly(index, width, length, girderOffsetX);
         Frame();
     }
 
     // Loads the bridge; its first frame is still to come.
-    void LoadOnly(int index, int width, int length) {
-        sceneTemplate = SegmentSceneJson(index == 1, width, length);
+    void LoadOnly(int index, int width, int length, float girderOffsetX = 0.0f) {
+        sceneTemplate = SegmentSceneJson(index == 1, width, length, girderOffsetX);
         LoadBridge(index);
         ASSERT_NE(BridgeSegmentManager::instance, nullptr) << "the bridge scene did not load";
         data().workerUpgradePowerValueLv0 = 10;

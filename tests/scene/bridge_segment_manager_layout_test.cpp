@@ -227,38 +227,117 @@ TEST_F(SegmentLayout, MilestonesPassedAtOnceAreReportedOnConsecutiveFrames) {
     FinishGirders(0, 6);
     FinishConcrete(0, 6);  // 48 of 54 units: 88.9 %
     std::vector<float> targets;
+    std::vector<std::string> reports;
     for (int frame = 0; frame < 4; ++frame) {
+        Log::ClearRecent();
         Frame();
         targets.push_back(segments().percentageTrackingTarget);
+        for (const char* report : {"25_percent", "50_percent", "75_percent", "Completed"}) {
+            if (Log::RecentContains(std::string("Construction:Park Bridge:") + report)) reports.push_back(report);
+        }
     }
     EXPECT_EQ(targets, std::vector<float>({50.0f, 75.0f, 100.0f, 100.0f}));
+    EXPECT_EQ(reports, std::vector<std::string>({"25_percent", "50_percent", "75_percent"}));
     EXPECT_NEAR(segments().currentPercentage, 48.0f / 54.0f * 100.0f, 1e-4f);
     EXPECT_NEAR(BridgeSegmentManager::GetPercentageDoneForBridge("Park Bridge"), 48.0f / 54.0f * 100.0f, 1e-4f);
     EXPECT_FALSE(segments().isBridgeDone);
 
     segments().asphaltSize = 6.0f;  // the full length: the row index is back at 0
     Frame();
+    EXPECT_TRUE(Log::RecentContains("Construction:Park Bridge:Completed"));
+    Log::ClearRecent();
+    Frame();
+    EXPECT_FALSE(Log::RecentContains("Construction:Park Bridge:Completed")) << "reported once";
     EXPECT_TRUE(segments().isBridgeDone);
     EXPECT_EQ(segments().percentageTrackingTarget, 1000.0f);
     EXPECT_EQ(segments().currentPercentage, 100.0f);
     EXPECT_FALSE(Find("Bridge/WorkerArea")->activeSelf());
 }
 
-TEST_F(SegmentLayout, WalkingHeightUsesTheNearestLaneAndRow) {
+// "Construction:<bridge>:Started" when a bridge scene starts fresh: Park Bridge whenever it is
+// at 0 %, the other bridges on their first visit under 25 %.
+TEST_F(SegmentLayout, AFreshBridgeReportsTheStartOfItsConstruction) {
+    struct Case {
+        int bridge;
+        float savedPercentage;
+        bool firstTime;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1, 0.0f, true, true},    {1, 0.0f, false, true}, {1, 10.0f, true, false},
+        {2, 0.0f, true, true},    {2, 24.0f, true, true}, {2, 25.0f, true, false},
+        {2, 0.0f, false, false},  {3, 10.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        const char* bridgeName = kBridgeNames[c.bridge];
+        Keys::DeleteAll();
+        Keys::SaveFloat(Keys::BridgeKey(Keys::PROGRESS_PERCENTAGE, bridgeName), c.savedPercentage);
+        Keys::SaveBool(Keys::BridgeKey(Keys::FIRST_TIME_THIS_LEVEL, bridgeName), c.firstTime);
+        Log::ClearRecent();
+        StartBridge(c.bridge, 4, 6);
+        EXPECT_EQ(Log::RecentContains(std::string("Construction:") + bridgeName + ":Started"), c.reported)
+            << bridgeName << " at " << c.savedPercentage << " %, first time " << c.firstTime;
+    }
+}
+
+// An empty grid counts as done: a bridge without a concrete layer has its BLUE area done from
+// the start, a scene without any layer has no areas at all.
+TEST_F(SegmentLayout, AnEmptyGridIsDone) {
+    sceneTemplate = SegmentSceneJson(true, 4, 6);
+    nlohmann::json& manager = sceneTemplate["objects"][2]["components"][0];
+    manager["segmentTypes"].erase(1);
+    manager["segmentParentTypes"].erase(1);
+    LoadBridge(1);
+    Frame();
+    EXPECT_FALSE(segments().IsGirderDone());
+    EXPECT_TRUE(segments().IsConcreteDone());
+    EXPECT_FALSE(segments().areaDoneFlagRed);
+    EXPECT_TRUE(segments().areaDoneFlagBlue);
+
+    sceneTemplate = BridgeSceneJson();
+    Log::ClearRecent();
+    LoadBridge(1);
+    Frame();
+    EXPECT_TRUE(segments().IsGirderDone());
+    EXPECT_TRUE(segments().IsConcreteDone());
+    EXPECT_FALSE(segments().areaDoneFlagRed || segments().areaDoneFlagBlue || segments().areaDoneFlagYellow);
+    EXPECT_FALSE(Log::RecentContains("Construction:Park Bridge:Started"));
+}
+
+// Lanes lie along z and rows along x, as in the bridge scenes: [x, z] stands at (-z, y, x).
+TEST_F(SegmentLayout, WalkingHeightReadsTheLaneFromZAndTheRowFromX) {
     StartBridge(1, 4, 6);
-    Girder(3, 0).segmentGO->SetPosition({0.0f, 2.0f, 0.0f});
-    Girder(0, 5).segmentGO->SetPosition({0.0f, 3.0f, 0.0f});
-    Girder(1, 2).segmentGO->SetPosition({0.0f, 4.0f, 0.0f});
-    Concrete(3, 0).segmentGO->SetPosition({0.0f, 5.0f, 0.0f});
+    const auto raise = [](SegmentData& segment, float y) {
+        glm::vec3 position = segment.segmentGO->Position();
+        position.y = y;
+        segment.segmentGO->SetPosition(position);
+    };
+    raise(Girder(3, 0), 2.0f);
+    raise(Girder(0, 5), 3.0f);
+    raise(Girder(1, 2), 4.0f);
+    raise(Concrete(3, 0), 5.0f);
     struct Case {
         glm::vec3 position;
         float girder;
     };
-    for (const Case& c : {Case{{100.0f, 0.0f, 100.0f}, 3.0f}, Case{{-100.0f, 0.0f, -100.0f}, 4.0f},
-                          Case{{0.6f, 0.0f, -1.6f}, 5.0f}, Case{{-0.4f, 0.0f, 0.4f}, 1.0f}}) {
+    for (const Case& c : {Case{{100.0f, 0.0f, 100.0f}, 3.0f},    // before row 0, past lane 3
+                          Case{{-100.0f, 0.0f, -100.0f}, 4.0f},  // past row 5, before lane 0
+                          Case{{-1.6f, 0.0f, 0.6f}, 5.0f},       // closest to [1, 2]
+                          Case{{-2.4f, 0.0f, 1.4f}, 5.0f},
+                          Case{{0.4f, 0.0f, -0.4f}, 1.0f}}) {     // [0, 0], still at height 0
         EXPECT_EQ(segments().GetLayerPosYGirder(c.position), c.girder) << c.position.x << "," << c.position.z;
     }
     EXPECT_EQ(segments().GetLayerPosYConcrete({100.0f, 0.0f, 100.0f}), 6.0f);
+
+    // A lane's first concrete segment moves as it absorbs the finished ones; the rows stay put.
+    FinishConcrete(0, 3);
+    for (int z = 0; z < 3; ++z) {
+        Concrete(1, z).segmentGO->SetActive(true);  // shown, as finished hits leave them
+    }
+    segments().OptimizeConcrete();
+    ASSERT_NE(Concrete(1, 0).segmentGO->Position().x, 0.0f);
+    raise(Concrete(1, 2), 7.0f);
+    EXPECT_EQ(segments().GetLayerPosYConcrete({-2.0f, 0.0f, 1.0f}), 8.0f);
 }
 
 TEST_F(SegmentLayout, YellowHasNoGridAndDebugListsEveryCell) {

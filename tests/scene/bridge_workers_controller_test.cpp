@@ -1,6 +1,8 @@
 // One worker's state machine: speeds and build cycles, walking, the transitions of the RED,
 // BLUE and YELLOW teams, wake-ups, the lunch break and the first-frame placement.
 
+#include <string>
+
 #include <gmock/gmock.h>
 
 #include "tests/scene/bridge_workers_fixture.h"
@@ -26,6 +28,35 @@ protected:
 
     ParticleEffect& WeldEffect(BridgeWorkersController& worker, int index) {
         return *worker.weldSparksParticleHolder->Child(index)->GetComponent<ParticleEffect>();
+    }
+
+    // Runs until the bridge is done, checking at every frame that concrete stands only on
+    // finished girders; then every worker is gone.
+    void BuildTheWholeBridge() {
+        int concreteOverOpenGirder = 0;
+        std::string firstFault;
+        const auto doneAndChecked = [&] {
+            for (int x = 0; x < kWidth; ++x) {
+                for (int z = 0; z < kLength; ++z) {
+                    if (Concrete(x, z).segmentDone && !Girder(x, z).segmentDone && concreteOverOpenGirder++ == 0) {
+                        firstFault = "[" + std::to_string(x) + ", " + std::to_string(z) + "] at " +
+                                     std::to_string(Time::time) + " s";
+                    }
+                }
+            }
+            return segments().isBridgeDone;
+        };
+        ASSERT_TRUE(RunUntil(doneAndChecked, 3000.0f))
+            << "girder rows " << segments().lastRowIndexGirder << ", concrete rows "
+            << segments().lastRowIndexConcrete << ", asphalt " << segments().asphaltSize;
+        EXPECT_EQ(concreteOverOpenGirder, 0) << "concrete done over an unfinished girder, first " << firstFault;
+        EXPECT_TRUE(segments().IsGirderDone());
+        EXPECT_TRUE(segments().IsConcreteDone());
+        EXPECT_FLOAT_EQ(segments().asphaltSize, static_cast<float>(kLength));
+        Frame();
+        for (const BridgeWorkersController* worker : workers().workers) {
+            EXPECT_FALSE(worker->gameObject()->activeSelf());
+        }
     }
 };
 
@@ -318,16 +349,7 @@ TEST_F(WorkerController, OnTheFirstVisitSpawnedWorkersWalkIn) {
 
 TEST_F(WorkerController, OneWorkerPerTeamBuildsTheWholeBridge) {
     StartWith(1, 1, 1);
-    ASSERT_TRUE(RunUntil([&] { return segments().isBridgeDone; }, 3000.0f))
-        << "girder rows " << segments().lastRowIndexGirder << ", concrete rows " << segments().lastRowIndexConcrete
-        << ", asphalt " << segments().asphaltSize;
-    EXPECT_TRUE(segments().IsGirderDone());
-    EXPECT_TRUE(segments().IsConcreteDone());
-    EXPECT_FLOAT_EQ(segments().asphaltSize, static_cast<float>(kLength));
-    Frame();
-    for (const BridgeWorkersController* worker : workers().workers) {
-        EXPECT_FALSE(worker->gameObject()->activeSelf());
-    }
+    BuildTheWholeBridge();
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ protected:
         Log::ClearRecent();
         DebugConsole::RemoveAllActions();
         RemoteConfig::Current().Close();
+        BridgeGameManager::cheatsForced = false;  // debug builds force them; the scenes decide here
         PreferenceStore::SetCurrent(&store);
         services = CurrentComponentServices();
         CurrentComponentServices() = ComponentServices{&routines, &delayed};

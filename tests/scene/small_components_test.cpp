@@ -135,7 +135,17 @@ TEST_F(SmallComponents, ASleepTextStaysVisibleForSevenTenthsOfASecondThenFadesAn
 
 // ---- The debug console's extra actions ----
 
-TEST_F(SmallComponents, TheConsoleGetsFourActionsThatDoWhatTheyAreNamed) {
+class ConsoleHotkeys : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        sceneTemplate["objects"][0]["components"][0]["cheatsEnabled"] = true;  // a tester's game
+        LoadBridge(1);
+        Frame();
+    }
+};
+
+TEST_F(ConsoleHotkeys, TheConsoleGetsFourActionsThatDoWhatTheyAreNamed) {
     for (const char* name : ConsoleExtraHotkeys::kActionNames) EXPECT_TRUE(DebugConsole::HasAction(name)) << name;
 
     game().currency = BigNumber();
@@ -157,12 +167,18 @@ TEST_F(SmallComponents, TheConsoleGetsFourActionsThatDoWhatTheyAreNamed) {
     DebugConsole::RunAction("Next bridge");
     Frame();
     EXPECT_EQ(SceneManager::ActiveSceneIndex(), 2);
+    Frame();  // the new scene's first frame
     EXPECT_TRUE(DebugConsole::HasAction("Next bridge")) << "the next bridge's own hotkeys";
 }
 
-TEST_F(SmallComponents, RemovingTheHotkeysRemovesTheirActions) {
+TEST_F(ConsoleHotkeys, RemovingTheHotkeysRemovesTheirActions) {
     Destroy(Find("DebugHotkeys"));
     Frame();
+    for (const char* name : ConsoleExtraHotkeys::kActionNames) EXPECT_FALSE(DebugConsole::HasAction(name)) << name;
+}
+
+TEST_F(SmallComponents, APlayersGameHasNoneOfTheHotkeys) {
+    ASSERT_FALSE(game().cheatsEnabled);
     for (const char* name : ConsoleExtraHotkeys::kActionNames) EXPECT_FALSE(DebugConsole::HasAction(name)) << name;
 }
 

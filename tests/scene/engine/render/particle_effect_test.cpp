@@ -405,6 +405,23 @@ TEST_F(ParticleEffectTest, ASeededRunReplaysExactly) {
     EXPECT_EQ(run(), first);
 }
 
+TEST_F(ParticleEffectTest, ParticlesLeaveTheGamesRandomStreamAsItWas) {
+    // A run that draws its frames and one that does not make the same game draws.
+    Random::Seed(42);
+    const uint32_t untouched = Random::NextBits();
+
+    Random::Seed(42);
+    ParticleEffect* effect = MakeEffect([](ParticleEffect& e) {
+        e.startSpeed = ParticleRange::Between(1.0f, 3.0f);
+        e.radius = 0.5f;
+        e.emissionRate = 40.0f;
+    });
+    effect->Emit(20);
+    RunFor(0.5f, 1.0f / 60.0f);
+    ASSERT_GT(effect->ParticleCount(), 20);
+    EXPECT_EQ(Random::NextBits(), untouched);
+}
+
 TEST_F(ParticleEffectTest, HidingTheObjectRemovesItsParticlesFromView) {
     ParticleEffect* effect = MakeEffect([](ParticleEffect& e) { e.emissionRate = 30.0f; });
     RunFor(0.5f, 0.1f);

@@ -120,4 +120,37 @@ TEST_F(RandomTest, PointsAreUniformInsideTheUnitBallAndDisc) {
     EXPECT_NEAR(discSum / draws, 0.5, 0.01);
 }
 
+TEST_F(RandomTest, EffectDrawsComeFromASecondSeededStreamAndLeaveTheFirstAsItWas) {
+    Random::Seed(5);
+    const std::vector<float> game = MixedDraws();
+
+    Random::Seed(5);
+    std::vector<uint32_t> effects;
+    {
+        const Random::EffectDraws outer;
+        const Random::EffectDraws nested;  // a nested scope changes nothing
+        for (int i = 0; i < 20; ++i) {
+            effects.push_back(Random::NextBits());
+        }
+    }
+    EXPECT_EQ(MixedDraws(), game) << "the game's stream did not move";
+
+    // The effects' stream is seeded along with the game's, and differs from it.
+    Random::Seed(5);
+    std::vector<uint32_t> again;
+    {
+        const Random::EffectDraws scope;
+        for (int i = 0; i < 20; ++i) {
+            again.push_back(Random::NextBits());
+        }
+    }
+    EXPECT_EQ(again, effects);
+    Random::Seed(5);
+    std::vector<uint32_t> gameBits;
+    for (int i = 0; i < 20; ++i) {
+        gameBits.push_back(Random::NextBits());
+    }
+    EXPECT_NE(gameBits, effects);
+}
+
 }  // namespace bw

@@ -72,8 +72,9 @@ TEST_F(UiSpritesTest, EveryNamedSpriteExistsInsideItsPageAndHasInk) {
     const char* const names[] = {"white", "panel", "panel_shadow", "button", "pill", "circle", "ring", "bar_back", "bar_fill",
                                  "coin", "diamond", "icon_beam", "icon_bucket", "icon_roller", "lock", "star", "gear",
                                  "close", "check", "arrow_up", "medal_gold", "medal_basic", "hand", "tap_marker",
-                                 "sandwich", "pin", "tree", "level_badge", "plus", "gift", "boost_speed",
-                                 "boost_power", "boost_cash", "play", "clock", "hard_hat", "house_ad_bridge"};
+                                 "sandwich", "pin", "tree", "level_badge", "plus", "music", "speaker", "vibration",
+                                 "chart", "mail", "document", "off_slash", "gift", "boost_speed", "boost_power",
+                                 "boost_cash", "play", "clock", "hard_hat", "house_ad_bridge"};
     // Pictures larger than an icon.
     const std::string pictures[] = {"house_ad_bridge"};
     const SpriteLibrary& library = SpriteLibrary::Get();

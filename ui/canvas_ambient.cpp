@@ -1,6 +1,5 @@
-// BridgeCanvasMain: the debug controls the console and the debug panel share (the next bridge,
-// hiding the interface), keeping the interface clear of the ad banner, and the sleep texts over
-// idle workers.
+// BridgeCanvasMain: what the canvas adds around the game: room for the ad banner at the bottom
+// of the screen, and the sleep texts over idle workers.
 
 #include <glm/vec3.hpp>
 
@@ -9,7 +8,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/runtime/engine.h"
-#include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
@@ -25,19 +23,6 @@ using Widgets = CanvasWidgets;
 constexpr float kSleepTextHeight = 1.6f;
 
 }  // namespace
-
-void BridgeCanvasMain::NextLevel() {
-    if (BridgeGameManager* game = BridgeGameManager::instance) {
-        game->GoToNextBridge();
-    }
-}
-
-void BridgeCanvasMain::DebugToggleUI() {
-    debugHideUI = !debugHideUI;
-    for (GameObject* object : debugHidableUI) {
-        Widgets::SetShown(object, !debugHideUI);
-    }
-}
 
 // The banner covers the bottom of the screen while it shows: what sits there moves up by its
 // height, and back down when it goes.
