@@ -4,7 +4,9 @@
 //
 //   build/<dir>/bw_render_tests --gtest_filter='OfferScreens.*'
 //   -> /tmp/offer_column.png, /tmp/offer_boost_screen.png, /tmp/offer_house_ad.png,
-//      /tmp/offer_flying_gift.png (540 x 960)
+//      /tmp/offer_flying_gift.png, /tmp/offer_gift_box.png (540 x 960)
+//
+// Every label fits its box on each of them.
 
 #include <array>
 #include <filesystem>
@@ -79,6 +81,19 @@ protected:
         return {static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count), static_cast<int>(sum[2] / count)};
     }
 
+    // Labels on screen that do not fit their box even at their smallest size.
+    static std::vector<std::string> OverflowingLabels() {
+        std::vector<std::string> found;
+        for (GameObject* root : {BridgeCanvasMain::instance->gameObject(), HouseAdNetwork::instance->gameObject()}) {
+            for (UiText* label : root->GetComponentsInChildren<UiText>()) {
+                if (!label->Text().empty() && !label->CurrentLayout().fits) {
+                    found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
+                }
+            }
+        }
+        return found;
+    }
+
     std::unique_ptr<Engine> engine;
 };
 
@@ -101,12 +116,14 @@ TEST_F(OfferScreens, TheColumnTheBoostScreenTheHouseAdAndTheFlyingGift) {
     EXPECT_TRUE(canvas.eventPowerActive->activeInHierarchy());
     EXPECT_TRUE(canvas.doubleCashAdButton->activeInHierarchy()) << "a rewarded ad is ready: the ad double cash is offered";
     Shoot("/tmp/offer_column.png");
+    EXPECT_EQ(OverflowingLabels(), std::vector<std::string>());
 
     // The boost screen of the speed offer.
     canvas.OnEventButtonPressedSpeed();
     engine->Frame();
     ASSERT_TRUE(canvas.boostScreen->activeInHierarchy());
     Shoot("/tmp/offer_boost_screen.png");
+    EXPECT_EQ(OverflowingLabels(), std::vector<std::string>());
 
     // Its watch button: the house ad, a second into its countdown.
     canvas.boostWatchAdButton->GetComponent<UiButton>()->Click();
@@ -116,6 +133,7 @@ TEST_F(OfferScreens, TheColumnTheBoostScreenTheHouseAdAndTheFlyingGift) {
     const std::array<int, 3> backdrop = MeanColor(0, 1880, 1080, 1900);
     EXPECT_LT(backdrop[0] + backdrop[1] + backdrop[2], 3 * 80) << "the ad's dark backdrop covers the game";
     Shoot("/tmp/offer_house_ad.png");
+    EXPECT_EQ(OverflowingLabels(), std::vector<std::string>());
 
     // Watched to its end and closed: the speed event runs; then a gift falls.
     Seconds(house.CountdownLeft() + 0.1f);
@@ -126,6 +144,13 @@ TEST_F(OfferScreens, TheColumnTheBoostScreenTheHouseAdAndTheFlyingGift) {
     Seconds(7.0f);
     ASSERT_TRUE(canvas.eventParentCash->activeInHierarchy());
     Shoot("/tmp/offer_flying_gift.png");
+
+    // Caught: the gift box.
+    canvas.eventParentCash->GetComponent<UiButton>()->Click();
+    Seconds(1.5f);
+    ASSERT_TRUE(canvas.giftboxActivationPanel->activeInHierarchy());
+    Shoot("/tmp/offer_gift_box.png");
+    EXPECT_EQ(OverflowingLabels(), std::vector<std::string>());
 }
 
 }  // namespace
