@@ -190,6 +190,7 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     // The banner's room, sleep texts.
     visitor.Field("bannerAvoidingElements", bannerAvoidingElements);
     visitor.Field("sleepTextTemplate", sleepTextTemplate);
+    visitor.Field("sleepTextParent", sleepTextParent);
     visitor.Field("sleepTextInterval", sleepTextInterval);
 
     // Settings, the rating prompt, the debug panel.

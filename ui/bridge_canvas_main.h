@@ -186,8 +186,9 @@ public:
     std::vector<GameObject*> bannerAvoidingElements;
 
     // A sleep text rises over a worker with nothing to do, one every sleepTextInterval seconds
-    // (none without the template).
+    // (none without the template), under sleepTextParent (drawn over the scene, under the HUD).
     GameObject* sleepTextTemplate = nullptr;
+    GameObject* sleepTextParent = nullptr;
     float sleepTextInterval = 2.0f;
 
     // Settings: the marks shown over a switch that is off (canvas_settings.cpp).

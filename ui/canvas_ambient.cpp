@@ -63,7 +63,7 @@ void BridgeCanvasMain::SpawnSleepTexts() {
         if (!worker || !worker->gameObject()->activeInHierarchy() || worker->workerState != WorkerState::Idle) {
             continue;
         }
-        GameObject* text = Instantiate(*sleepTextTemplate, gameObject());
+        GameObject* text = Instantiate(*sleepTextTemplate, sleepTextParent ? sleepTextParent : gameObject());
         if (SleepText* sleep = text->GetComponent<SleepText>()) {
             sleep->worldPosition = worker->gameObject()->Position() + glm::vec3(0.0f, kSleepTextHeight, 0.0f);
         }
