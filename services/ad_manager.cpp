@@ -103,11 +103,12 @@ void AdManager::Start() {
 }
 
 void AdManager::OnDestroy() {
-    if (network) {
+    // A network that went first (it clears itself as the current one) has no listeners left.
+    if (network && AdNetwork::Current() == network) {
         network->RemoveListener(initListener);
         network->RemoveListener(callbackListener);
-        network = nullptr;
     }
+    network = nullptr;
     if (instance == this) {
         instance = nullptr;
     }
