@@ -3,10 +3,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/options_check.h"
 #include "construction/bridge_segment_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -53,26 +55,30 @@ int main(int argc, char** argv) {
     bool cheats = false;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
-    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", seconds, "Stop after this many seconds of game time")->check(CLI::NonNegativeNumber);
-    app.add_option("--speed", speed, "Time scale of the game clock")->check(CLI::Range(0.0f, 1000.0f));
+    app.add_option("--frames", frames, "Stop after this many frames")
+        ->transform(bw::OptionCheck::WholeNumber(bw::kFramesRange));
+    app.add_option("--seconds", seconds, "Stop after this many seconds of game time")
+        ->transform(bw::OptionCheck::Number(bw::kGameSecondsRange));
+    app.add_option("--speed", speed, "Time scale of the game clock")->transform(bw::OptionCheck::Number(bw::kSpeedRange));
     app.add_option("--seed", seed, "Seed of the random source (default: from the clock)")
-        ->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
+        ->transform(bw::OptionCheck::WholeNumber(bw::kSeedRange));
     app.add_option("--data-dir", dataDir, "Where the preference store and the log live");
     CLI::Option* sceneOption =
-        app.add_option("--scene", scene, "Scene index to start with (default 1, the first bridge; 0 is the engine's test site)")->check(CLI::NonNegativeNumber);
+        app.add_option("--scene", scene, "Scene index to start with (default 1, the first bridge; 0 is the engine's test site)")
+            ->transform(bw::OptionCheck::WholeNumber(bw::kSceneRange));
     app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
         ->excludes("--headless");
-    CLI::Option* screenshotAtOption = app.add_option("--at", screenshotAt, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
-    app.add_option("--width", width, "Window width in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--height", height, "Window height in pixels")->check(CLI::Range(64, 8192));
+    CLI::Option* screenshotAtOption = app.add_option("--at", screenshotAt, "Game time of the screenshot, in seconds")
+                                         ->transform(bw::OptionCheck::Number(bw::kGameSecondsRange));
+    app.add_option("--width", width, "Window width in pixels")->transform(bw::OptionCheck::WholeNumber(bw::kWindowSideRange));
+    app.add_option("--height", height, "Window height in pixels")->transform(bw::OptionCheck::WholeNumber(bw::kWindowSideRange));
     app.add_flag("--autoplay", autoplay,
                  "A scripted player buys the cheapest affordable upgrade and taps lunch breaks away until "
                  "the bridge is done");
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
-        ->check(CLI::Range(1, 100));
+        ->transform(bw::OptionCheck::WholeNumber(bw::kBridgesRange));
     app.add_option("--autoplay-offers", autoplayOffers,
                    "With --autoplay: take the event offers by watching their ad (watch), with 10 diamonds "
                    "(diamonds) or not at all (never)")
@@ -80,11 +86,13 @@ int main(int argc, char** argv) {
     app.add_option("--until-built", untilBuilt,
                    "Stop once the running bridge is this many percent built (with --screenshot: the picture "
                    "is taken then; --at still caps the game time)")
-        ->check(CLI::Range(0.0f, 100.0f));
+        ->transform(bw::OptionCheck::Number(bw::kBuiltPercentRange));
     app.add_flag("--cheats", cheats,
                  "For testers: the debug button (three quick presses open the debug panel), the D key's "
                  "diamonds and the console's money and level actions");
-    CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> exitCode = bw::ParseOptions(app, argc, argv)) {
+        return *exitCode;
+    }
     if (cheats) bw::BridgeGameManager::cheatsForced = true;
     // Until the start scene exists, the game opens on the first bridge.
     if (sceneOption->count() == 0) scene = 1;

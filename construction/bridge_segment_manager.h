@@ -147,6 +147,10 @@ public:
     void GirderSegmentBuild(SegmentIndex index, const glm::vec3& workerPosition);
     void ConcreteSegmentBuild(SegmentIndex index, const glm::vec3& workerPosition);
     void AsphaltSegmentBuild(const glm::vec3& workerPosition);
+    // The asphalt a hit lays is what one frame of this length lays at 60 frames a second,
+    // whatever the frame actually lasts: the hits come once per build cycle, so a length that
+    // followed the frame would make the asphalt faster on slower devices and at higher speeds.
+    static constexpr float kAsphaltHitSeconds = 1.0f / 60.0f;
     // Strength of the current segment of the layer, from segmentStrengthValuePerBridge.
     float GetSegmentPowerValueGirder() const;
     float GetSegmentPowerValueConcrete() const;

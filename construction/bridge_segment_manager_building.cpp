@@ -11,7 +11,6 @@
 #include "core/bridge_save_load_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
-#include "engine/core/time.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 
@@ -135,7 +134,7 @@ void BridgeSegmentManager::ConcreteSegmentBuild(SegmentIndex index, const glm::v
 }
 
 void BridgeSegmentManager::AsphaltSegmentBuild(const glm::vec3& workerPosition) {
-    const float frame = Time::deltaTime;
+    const float frame = kAsphaltHitSeconds;
     const float gain = TeamPower(WorkerColor::YELLOW) / GetSegmentPowerValueAsphalt();
     asphaltSize += gain * frame * 3.0f;
     if (IsCriticalHit(WorkerColor::YELLOW)) {

@@ -209,8 +209,14 @@ void BridgeWorkersController::UpdateGirderOrConcrete() {
             }
             break;
         case WorkerState::Build: {
+            // The hit comes before the end of the cycle: a frame that passes both (a long frame)
+            // still lands the cycle's hit on the segment the cycle belongs to.
             const float cycle = BuildCycleSeconds();
-            if (Time::time - buildTimer > cycle) {
+            if (buildFlag && Time::time - buildTimer > 0.3f * cycle) {
+                buildFlag = false;
+                HitGirderOrConcrete();
+            }
+            if (workerState == WorkerState::Build && Time::time - buildTimer > cycle) {
                 const SegmentData* target = TargetSegment();
                 if (!target || target->segmentDone) {
                     if (FindNextSegment()) {
@@ -222,24 +228,22 @@ void BridgeWorkersController::UpdateGirderOrConcrete() {
                     SetWorkerState(WorkerState::Build);
                 }
             }
-            // A long frame may end the cycle and pass its hit time at once; the hit belongs to
-            // the cycle that is still running, not to the next target's walk.
-            if (workerState == WorkerState::Build && buildFlag && Time::time - buildTimer > 0.3f * cycle) {
-                buildFlag = false;
-                BridgeSegmentManager* segments = BridgeSegmentManager::instance;
-                const std::vector<SegmentIndex>& list = workerColor == WorkerColor::RED
-                                                            ? targetSegmentIndicesListGirder
-                                                            : targetSegmentIndicesListConcrete;
-                if (segments && !list.empty()) {
-                    if (workerColor == WorkerColor::RED) {
-                        segments->GirderSegmentBuild(list.front(), gameObject()->Position());
-                    } else {
-                        segments->ConcreteSegmentBuild(list.front(), gameObject()->Position());
-                    }
-                }
-            }
             break;
         }
+    }
+}
+
+void BridgeWorkersController::HitGirderOrConcrete() {
+    BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    const std::vector<SegmentIndex>& list =
+        workerColor == WorkerColor::RED ? targetSegmentIndicesListGirder : targetSegmentIndicesListConcrete;
+    if (!segments || list.empty()) {
+        return;
+    }
+    if (workerColor == WorkerColor::RED) {
+        segments->GirderSegmentBuild(list.front(), gameObject()->Position());
+    } else {
+        segments->ConcreteSegmentBuild(list.front(), gameObject()->Position());
     }
 }
 
@@ -267,60 +271,71 @@ void BridgeWorkersController::UpdateAsphalt() {
             }
             break;
         case WorkerState::Build: {
+            // As for RED and BLUE, the hit before the end of the cycle.
             const float cycle = BuildCycleSeconds();
-            if (Time::time - buildTimer > cycle) {
-                BridgeMachinesManager* machines = BridgeMachinesManager::instance;
-                if (!canAsphaltFurther || areaDone) {
-                    if (areaDone) {
-                        Deactivate();
-                        return;
-                    }
-                    if (machines) {
-                        machines->TurnParticlesOnAsphalt(false);
-                    }
-                    SetWorkerState(WorkerState::Idle);
-                    return;
-                }
-                const bool blueDone = segments && segments->areaDoneFlagBlue;
-                if (!blueDone && machines && machines->DistanceBetweenMachines() < kMachineHoldDistance) {
-                    SetWorkerState(WorkerState::Idle);
-                    machines->TurnParticlesOnAsphalt(false);
-                    return;
-                }
-                if (!targetSegmentDataAsphalt) {
-                    // The row nine ahead was ready but the asphalt front's own row was not, so
-                    // the hit found no spot to walk to. Look again instead of waiting for an
-                    // arrival that cannot come; with still no spot, wait for the next wake-up.
-                    targetSegmentDataAsphalt =
-                        segments ? segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt).second : nullptr;
-                    if (!targetSegmentDataAsphalt) {
-                        if (machines) {
-                            machines->TurnParticlesOnAsphalt(false);
-                        }
-                        SetWorkerState(WorkerState::Idle);
-                        return;
-                    }
-                }
-                if (DoneRowStep()) {
-                    SetWorkerState(WorkerState::Build);
-                }
-            }
             if (buildFlag && Time::time - buildTimer > 0.3f * cycle) {
                 buildFlag = false;
-                if (!segments) {
-                    break;
-                }
-                const bool ready = segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt + 9).first;
-                canAsphaltFurther = ready;
-                if (ready) {
-                    segments->AsphaltSegmentBuild(gameObject()->Position());
-                    targetSegmentDataAsphalt = segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt).second;
-                } else {
-                    SetWorkerState(WorkerState::Idle);
-                }
+                HitAsphalt();
+            }
+            if (workerState == WorkerState::Build && Time::time - buildTimer > cycle) {
+                EndAsphaltCycle(areaDone);
             }
             break;
         }
+    }
+}
+
+void BridgeWorkersController::HitAsphalt() {
+    BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    if (!segments) {
+        return;
+    }
+    const bool ready = segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt + 9).first;
+    canAsphaltFurther = ready;
+    if (ready) {
+        segments->AsphaltSegmentBuild(gameObject()->Position());
+        targetSegmentDataAsphalt = segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt).second;
+    } else {
+        SetWorkerState(WorkerState::Idle);
+    }
+}
+
+void BridgeWorkersController::EndAsphaltCycle(bool areaDone) {
+    BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    BridgeMachinesManager* machines = BridgeMachinesManager::instance;
+    if (!canAsphaltFurther || areaDone) {
+        if (areaDone) {
+            Deactivate();
+            return;
+        }
+        if (machines) {
+            machines->TurnParticlesOnAsphalt(false);
+        }
+        SetWorkerState(WorkerState::Idle);
+        return;
+    }
+    const bool blueDone = segments && segments->areaDoneFlagBlue;
+    if (!blueDone && machines && machines->DistanceBetweenMachines() < kMachineHoldDistance) {
+        SetWorkerState(WorkerState::Idle);
+        machines->TurnParticlesOnAsphalt(false);
+        return;
+    }
+    if (!targetSegmentDataAsphalt) {
+        // The row nine ahead was ready but the asphalt front's own row was not, so the hit found
+        // no spot to walk to. Look again instead of waiting for an arrival that cannot come; with
+        // still no spot, wait for the next wake-up.
+        targetSegmentDataAsphalt =
+            segments ? segments->CheckIfRowIsDoneForAsphalt(segments->lastRowIndexAsphalt).second : nullptr;
+        if (!targetSegmentDataAsphalt) {
+            if (machines) {
+                machines->TurnParticlesOnAsphalt(false);
+            }
+            SetWorkerState(WorkerState::Idle);
+            return;
+        }
+    }
+    if (DoneRowStep()) {
+        SetWorkerState(WorkerState::Build);
     }
 }
 

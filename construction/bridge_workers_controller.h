@@ -80,6 +80,10 @@ public:
 private:
     void UpdateGirderOrConcrete();
     void UpdateAsphalt();
+    // The team's hit of the current build cycle, and YELLOW's end-of-cycle rule.
+    void HitGirderOrConcrete();
+    void HitAsphalt();
+    void EndAsphaltCycle(bool areaDone);
 
     // One step toward point targetPathIndex of path; true once the path's last point is reached.
     bool FollowPath(const GameObject* path);

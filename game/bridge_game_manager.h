@@ -18,6 +18,7 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -107,6 +108,9 @@ public:
 
     float remoteConfigCoinModifier = 1.0f;      // remote "concoin": scales payouts
     float remoteConfigStrengthModifier = 1.0f;  // remote "constr": scales power
+    // Remote values refused and logged, by key, with the text refused; logged again only when
+    // the text changes.
+    std::map<std::string, std::string, std::less<>> rejectedRemoteValues;
 
     // Team timer lengths of this bridge in minutes: red, blue, yellow.
     std::array<float, 3> currentTeamTimers{0.0f, 0.0f, 0.0f};

@@ -2,12 +2,17 @@
 // worker count) and the modifiers that scale it: boosts, the construction manager, team
 // bonuses and the remote values.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "services/adapters/remote_config.h"
@@ -19,7 +24,7 @@ namespace {
 // Reads a remote value the same way on every device: digits, an optional sign, a point as the
 // decimal mark and an optional exponent, with white space around it. Empty when it is not such
 // a number (or not finite).
-std::optional<float> ParseInvariantFloat(std::string_view text) {
+std::optional<double> ParseInvariantNumber(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && isSpace(text.front())) {
         text.remove_prefix(1);
@@ -33,7 +38,7 @@ std::optional<float> ParseInvariantFloat(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;
     }
-    float value = 0.0f;
+    double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
                                               std::chars_format::general);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
@@ -42,10 +47,25 @@ std::optional<float> ParseInvariantFloat(std::string_view text) {
     return value;
 }
 
-float RemoteFloat(const char* key, const char* defaultText, float fallback) {
-    const std::string text = RemoteConfig::Current().GetValue(key, defaultText);
-    return ParseInvariantFloat(text).value_or(fallback);
-}
+// The remote tuning values and the ranges a designer may move them in. A value outside its
+// range is clamped to the nearer end; one that is not a number takes the default.
+struct RemoteValue {
+    const char* key;
+    const char* defaultText;
+    float defaultValue;
+    float low;
+    float high;
+    float BridgeGameManager::*field;
+};
+
+constexpr RemoteValue kRemoteValues[] = {
+    // Seconds between interstitial ads: 0 would show one every frame.
+    {"interad", "60", 60.0f, 15.0f, 3600.0f, &BridgeGameManager::interstitialAdTime},
+    // Scales every payout: 0 pays nothing.
+    {"concoin", "1", 1.0f, 0.1f, 10.0f, &BridgeGameManager::remoteConfigCoinModifier},
+    // Scales every team's power: 0 stops the building.
+    {"constr", "1", 1.0f, 0.1f, 10.0f, &BridgeGameManager::remoteConfigStrengthModifier},
+};
 
 }  // namespace
 
@@ -135,9 +155,37 @@ void BridgeGameManager::SetTeamSpeedModifier(WorkerColor color, float value) {
 }
 
 void BridgeGameManager::SetModifiersFromRemoteConfigs() {
-    interstitialAdTime = RemoteFloat("interad", "60", 60.0f);
-    remoteConfigCoinModifier = RemoteFloat("concoin", "1", 1.0f);
-    remoteConfigStrengthModifier = RemoteFloat("constr", "1", 1.0f);
+    for (const RemoteValue& remote : kRemoteValues) {
+        const std::string text = RemoteConfig::Current().GetValue(remote.key, remote.defaultText);
+        const std::optional<double> number = ParseInvariantNumber(text);
+        float value = remote.defaultValue;
+        std::string problem;
+        if (!number) {
+            problem = "is not a number";
+        } else {
+            // Compared as the float it becomes, so "0.1" is the range's own 0.1.
+            const double largest = std::numeric_limits<float>::max();
+            const float asFloat = static_cast<float>(std::clamp(*number, -largest, largest));
+            value = std::clamp(asFloat, remote.low, remote.high);
+            if (value != asFloat) {
+                problem = fmt::format("is outside {} to {}", remote.low, remote.high);
+            }
+        }
+        this->*remote.field = value;
+
+        // One line per rejected value: not again while the same text stays, however often the
+        // values are applied.
+        if (problem.empty()) {
+            rejectedRemoteValues.erase(remote.key);
+            continue;
+        }
+        const auto [entry, isNew] = rejectedRemoteValues.try_emplace(remote.key, text);
+        if (!isNew && entry->second == text) {
+            continue;
+        }
+        entry->second = text;
+        Log::Warningf("remote value \"{}\" = \"{}\" {}; using {}", remote.key, text, problem, value);
+    }
 }
 
 float BridgeGameManager::GetWorkerSpeedMultiplier() const {

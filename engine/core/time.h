@@ -29,11 +29,28 @@ public:
     // Longest frame the clock accepts: a stall (debugger, loading) does not jump the game ahead.
     // Headless simulation may raise it to step in large frames.
     static inline float maximumDeltaTime = 1.0f / 3.0f;
+    // Longest stretch of game time one update covers. The frame loop cuts a longer frame (a high
+    // time scale, a slow device, a stall) into equal steps no longer than this, each a frame of
+    // its own without drawing, so timers shorter than a frame, like a worker's build cycle, still
+    // see every moment they wait for.
+    static inline float maximumStepDeltaTime = 1.0f / 30.0f;
+    // At most this many steps a frame; a frame that would need more is shortened, as a stall is.
+    static inline int maximumStepsPerFrame = 1000;
 
     // Called by the frame loop once at the start of every frame with the measured (or, headless,
     // the fixed) frame time. The frame time is clamped to [0, maximumDeltaTime]; then
     // unscaled += dt, deltaTime = dt * timeScale, time += deltaTime, ++frameCount.
     static void Advance(float unscaledFrameSeconds);
+
+    // How the frame loop runs a frame of this measured (or fixed) length: clamped as Advance
+    // clamps it, shortened to maximumStepsPerFrame steps at most, then cut into the fewest equal
+    // steps of at most maximumStepDeltaTime of game time. The loop calls Advance(stepSeconds)
+    // once per step. A frame that needs no cutting is one step of the clamped frame time.
+    struct FrameSteps {
+        int count = 1;
+        float stepSeconds = 0.0f;  // unscaled
+    };
+    static FrameSteps SplitFrame(float unscaledFrameSeconds);
 
     // Number of fixed steps of fixedDeltaTime (in game time) that fell due in this frame.
     // The remainder carries over, so over many frames steps x fixedDeltaTime tracks game time.

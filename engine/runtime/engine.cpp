@@ -177,18 +177,29 @@ bool Engine::Frame() {
         frameSeconds = static_cast<float>(now - lastWallClock);
         lastWallClock = now;
     }
-    Time::Advance(frameSeconds);
-
-    SceneManager::Update();
-    routines.Tick();
-    delayed.Tick();
-    SceneManager::ProcessRemovals();
+    // A long frame runs as several steps, each a frame without drawing: the frame's input
+    // counts in its first step, and a scene change asked for in one step comes before the next.
+    const Time::FrameSteps steps = Time::SplitFrame(frameSeconds);
+    for (int step = 0; step < steps.count; ++step) {
+        if (step > 0) {
+            SceneManager::ProcessPendingLoad();
+            Input::BeginFrame();
+        }
+        Time::Advance(steps.stepSeconds);
+        SceneManager::Update();
+        routines.Tick();
+        delayed.Tick();
+        SceneManager::ProcessRemovals();
+        if (quitRequested) {
+            break;
+        }
+    }
     if (window && (options.mode == EngineMode::Windowed || options.renderEveryFrame)) {
         Render();
         window->SwapBuffers();
     }
     SceneManager::ProcessPendingLoad();
-    store->Tick(Time::unscaledDeltaTime);
+    store->Tick(steps.stepSeconds * static_cast<float>(steps.count));
     // This frame's presses and movements are spent; the next frame's arrive from here on.
     Input::BeginFrame();
 

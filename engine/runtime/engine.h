@@ -8,7 +8,9 @@
 //   engine.Shutdown();              // quit broadcast, scene unload, final flush
 //
 // One frame: input → update of every enabled component → routines → delayed calls →
-// removals → render → scene change → the store's periodic flush.
+// removals → render → scene change → the store's periodic flush. A frame longer than
+// Time::maximumStepDeltaTime of game time runs its updates (to the removals) as several equal
+// steps before the one render (Time::SplitFrame).
 //
 // Modes: Windowed (an SDL window, real frame times), Headless (no window, GL or audio; fixed
 // frame time, as fast as the CPU allows), Offscreen (SDL's offscreen driver: renders with no

@@ -64,7 +64,7 @@ TEST_F(AppModes, UntilBuiltStopsTheScriptedBuildAtThatShare) {
 TEST_F(AppModes, ScreenshotWritesAPngWithNoDisplay) {
     fs::create_directories(dataDir);
     const fs::path shot = dataDir / "shot.png";
-    const auto run = RunApp("--screenshot " + shot.string() + " --at 0.5 " + DataArg());
+    const auto run = bw::testing::RunDrawingApp("--screenshot " + shot.string() + " --at 0.5 " + DataArg());
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_TRUE(fs::exists(shot)) << run.output;
 

@@ -265,6 +265,26 @@ TEST_F(Autoplay, OneSeedBuildsTheSameBridgeHeadlessAndOffscreen) {
     EXPECT_EQ(drawn, drawnNot);
 }
 
+// A frame at a high time scale lasts longer than a build cycle; the loop runs it as short steps,
+// so the bridge takes about the same game time however many frames carry it.
+TEST_F(Autoplay, ParkBridgeTakesAboutTheSameGameTimeAtEverySpeed) {
+    const int speeds[] = {1, 10, 62, 200, 1000};
+    int reference = -1;
+    for (const int speed : speeds) {
+        SCOPED_TRACE(::testing::Message() << "--speed " << speed);
+        fs::remove_all(dataDir);
+        const auto run = RunApp("--headless --autoplay --seed 1 --seconds 7200 --speed " + std::to_string(speed) +
+                                " --data-dir " + dataDir.string());
+        ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+        const BridgeSummary park = ReadSummary(run.output, "Park Bridge");
+        ASSERT_GT(park.seconds, 0) << "not built in two hours of game time";
+        if (reference < 0) {
+            reference = park.seconds;
+        }
+        EXPECT_NEAR(park.seconds, reference, 0.05 * reference);
+    }
+}
+
 // What a restart must bring back.
 struct BridgeSnapshot {
     std::vector<float> sizes;  // every girder, then every concrete segment

@@ -129,23 +129,100 @@ struct RemoteCase {
 
 class RemoteValues : public GameManagerUpgrades, public ::testing::WithParamInterface<RemoteCase> {};
 
+// The two multipliers share one range, so one text serves both; "interad" reads the same way
+// (its range is in the table below).
 TEST_P(RemoteValues, AreReadInTheInvariantFormatWithTheFixedDefaultForGarbage) {
     const RemoteCase& c = GetParam();
-    OpenRemoteConfig({{"interad", c.text}, {"concoin", c.text}, {"constr", c.text}});
+    OpenRemoteConfig({{"concoin", c.text}, {"constr", c.text}});
     game().SetModifiersFromRemoteConfigs();
     EXPECT_FLOAT_EQ(game().remoteConfigCoinModifier, c.expected == 0 ? 1.0f : c.expected);
     EXPECT_FLOAT_EQ(game().remoteConfigStrengthModifier, c.expected == 0 ? 1.0f : c.expected);
-    EXPECT_FLOAT_EQ(game().interstitialAdTime, c.expected == 0 ? 60.0f : c.expected);
 }
 
 // expected 0 stands for "not a number": each key takes its fixed default.
 INSTANTIATE_TEST_SUITE_P(Cases, RemoteValues,
                          ::testing::Values(RemoteCase{"Decimal", "1.5", 1.5f}, RemoteCase{"Spaces", " 2 ", 2.0f},
-                                           RemoteCase{"Exponent", "3e1", 30.0f},
+                                           RemoteCase{"Exponent", "3e-1", 0.3f},
                                            RemoteCase{"CommaIsNotADecimalMark", "1,5", 0.0f},
                                            RemoteCase{"Word", "fast", 0.0f}, RemoteCase{"Empty", "", 0.0f},
                                            RemoteCase{"Infinite", "inf", 0.0f}),
                          [](const ::testing::TestParamInfo<RemoteCase>& info) { return info.param.name; });
+
+int RemoteWarnings() {
+    int count = 0;
+    for (const LogLine& line : Log::Recent()) {
+        count += line.level == LogLevel::Warning && line.text.starts_with("remote value ") ? 1 : 0;
+    }
+    return count;
+}
+
+// Outside its range a value is clamped to the nearer end, with one warning line; a text that is
+// not a number takes the default, likewise.
+TEST_F(GameManagerUpgrades, RemoteValuesOutsideTheirRangesAreClampedWithOneLineEach) {
+    const struct {
+        const char* key;
+        const char* text;
+        float expected;
+        const char* warning;  // empty: accepted without a word
+    } cases[] = {
+        {"interad", "90", 90.0f, ""},
+        {"interad", "15", 15.0f, ""},
+        {"interad", "3600", 3600.0f, ""},
+        {"interad", "0", 15.0f, "remote value \"interad\" = \"0\" is outside 15 to 3600; using 15"},
+        {"interad", "-1", 15.0f, "remote value \"interad\" = \"-1\" is outside 15 to 3600; using 15"},
+        {"interad", "3e38", 3600.0f, "remote value \"interad\" = \"3e38\" is outside 15 to 3600; using 3600"},
+        {"interad", "1e400", 60.0f, "remote value \"interad\" = \"1e400\" is not a number; using 60"},
+        {"interad", "nan", 60.0f, "remote value \"interad\" = \"nan\" is not a number; using 60"},
+        {"concoin", "2.5", 2.5f, ""},
+        {"concoin", "0.1", 0.1f, ""},
+        {"concoin", "0", 0.1f, "remote value \"concoin\" = \"0\" is outside 0.1 to 10; using 0.1"},
+        {"concoin", "1e-30", 0.1f, "remote value \"concoin\" = \"1e-30\" is outside 0.1 to 10; using 0.1"},
+        {"concoin", "3e38", 10.0f, "remote value \"concoin\" = \"3e38\" is outside 0.1 to 10; using 10"},
+        {"constr", "10", 10.0f, ""},
+        {"constr", "0", 0.1f, "remote value \"constr\" = \"0\" is outside 0.1 to 10; using 0.1"},
+        {"constr", "-1", 0.1f, "remote value \"constr\" = \"-1\" is outside 0.1 to 10; using 0.1"},
+        {"constr", "-inf", 1.0f, "remote value \"constr\" = \"-inf\" is not a number; using 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key << " = " << c.text);
+        Log::ClearRecent();
+        game().rejectedRemoteValues.clear();
+        OpenRemoteConfig({{c.key, c.text}});
+        game().SetModifiersFromRemoteConfigs();
+        const float value = std::string_view(c.key) == "interad"   ? game().interstitialAdTime
+                            : std::string_view(c.key) == "concoin" ? game().remoteConfigCoinModifier
+                                                                   : game().remoteConfigStrengthModifier;
+        EXPECT_FLOAT_EQ(value, c.expected);
+        if (*c.warning == 0) {
+            EXPECT_EQ(RemoteWarnings(), 0);
+        } else {
+            EXPECT_EQ(RemoteWarnings(), 1);
+            EXPECT_TRUE(Log::RecentContains(c.warning));
+        }
+    }
+}
+
+TEST_F(GameManagerUpgrades, ARejectedRemoteValueIsLoggedOnceNotOnEveryFrameOrReread) {
+    Log::ClearRecent();
+    OpenRemoteConfig({{"interad", "0"}, {"concoin", "0"}, {"constr", "-1"}});
+    Frames(30 * 60);  // half a minute of play: the interstitial timer runs every frame
+    EXPECT_EQ(RemoteWarnings(), 3);
+    int interstitials = 0;
+    for (const LogLine& line : Log::Recent()) {
+        interstitials += line.text == "INTERSTITIAL SHOWN" ? 1 : 0;
+    }
+    EXPECT_LE(interstitials, 2) << "one every 15 s at most, not one a frame";
+    EXPECT_GT(game().remoteConfigStrengthModifier, 0.0f) << "the workers still build";
+
+    // A reread with the same refused texts says nothing new; a new refused text says so once.
+    std::ofstream(remoteConfigFile) << R"({"interad": "0", "concoin": "0", "constr": "-1", "other": "x"})";
+    RemoteConfig::Current().Poll(true);
+    EXPECT_EQ(RemoteWarnings(), 3);
+    std::ofstream(remoteConfigFile) << R"({"interad": "-5", "concoin": "0", "constr": "-1"})";
+    RemoteConfig::Current().Poll(true);
+    EXPECT_EQ(RemoteWarnings(), 4);
+    EXPECT_TRUE(Log::RecentContains("remote value \"interad\" = \"-5\""));
+}
 
 TEST_F(GameManagerUpgrades, RemoteUpdatesApplyAgainAndAReadyConfigAppliesAtTheFirstFrame) {
     OpenRemoteConfig({{"constr", "2"}});

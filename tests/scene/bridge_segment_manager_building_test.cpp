@@ -93,19 +93,25 @@ TEST_F(SegmentBuilding, StrengthGrowsFromStartToEndWithTheTeamsCompletedRows) {
     EXPECT_EQ(segments().GetSegmentPowerValueAsphalt(), 20.0f) << "t is clamped to 1";
 }
 
-TEST_F(SegmentBuilding, AsphaltGrowsWithTheFrameTimeAndCriticalsLayThreeTimesAsMuch) {
+// The hits come once per build cycle, so the length of a hit cannot follow the frame: at 30
+// frames a second, or at a high time scale, the asphalt would grow faster than the rest.
+TEST_F(SegmentBuilding, AnAsphaltHitLaysOneReferenceFrameOfAsphaltWhateverTheFrameLastsAndCriticalsThreeTimesAsMuch) {
     struct Case {
+        float frame;
         float critical;
         float expected;
     };
-    for (const Case& c : {Case{0.0f, 0.6f}, Case{101.0f, 1.8f}}) {
+    const float normal = 10.0f * BridgeSegmentManager::kAsphaltHitSeconds * 3.0f;  // g = 10: 0.5 rows
+    for (const Case& c : {Case{0.02f, 0.0f, normal}, Case{1.0f / 60.0f, 0.0f, normal}, Case{1.5f, 0.0f, normal},
+                          Case{0.02f, 101.0f, 3.0f * normal}}) {
+        SCOPED_TRACE(::testing::Message() << "frame " << c.frame << ", critical " << c.critical);
         Keys::DeleteAll();
         StartBridge(1, 4, 6);
         SetStrength(1, 1);  // g = 10
         SetCritical(c.critical);
-        Time::deltaTime = 0.02f;
+        Time::deltaTime = c.frame;
         segments().AsphaltSegmentBuild({});
-        EXPECT_NEAR(segments().asphaltSize, c.expected, 1e-5f) << c.critical;
+        EXPECT_NEAR(segments().asphaltSize, c.expected, 1e-5f);
         EXPECT_NEAR(Find("Bridge/Asphalt")->localScale().x, c.expected, 1e-5f);
         EXPECT_NEAR(Keys::LoadFloat(Keys::AsphaltKey("Park Bridge"), 0.0f), c.expected, 1e-5f);
         EXPECT_EQ(segments().lastRowIndexAsphalt, static_cast<int>(std::floor(c.expected)));

@@ -312,6 +312,57 @@ TEST_F(WorkerController, AYellowWorkerStopsWhileTheMachinesAreCloseUnlessTheConc
     EXPECT_FALSE(RunUntilState(yellow, WorkerState::Idle, 5.0f)) << "with the concrete done it ignores the machines";
 }
 
+// A frame longer than the build cycle (a high time scale, a stall on a slow device) passes the
+// cycle's hit and its end at once; the hit must still land before the next cycle starts.
+class LongFrames : public WorkerController, public ::testing::WithParamInterface<WorkerColor> {
+protected:
+    float Built(WorkerColor color) {
+        if (color == WorkerColor::YELLOW) {
+            return segments().asphaltSize;
+        }
+        float sum = 0.0f;
+        for (int z = 0; z < kLength; ++z) {
+            for (int x = 0; x < kWidth; ++x) {
+                sum += color == WorkerColor::RED ? Girder(x, z).segmentSize : Concrete(x, z).segmentSize;
+            }
+        }
+        return sum;
+    }
+};
+
+TEST_P(LongFrames, StillBuildOneHitPerFrame) {
+    const WorkerColor color = GetParam();
+    StartWith(color == WorkerColor::RED ? 1 : 0, color == WorkerColor::BLUE ? 1 : 0,
+              color == WorkerColor::YELLOW ? 1 : 0);
+    if (color == WorkerColor::BLUE) {
+        FinishRows(2, false);
+    } else if (color == WorkerColor::YELLOW) {
+        FinishRows(kLength, true);
+    }
+    BridgeWorkersController& worker = First(color);
+    ASSERT_TRUE(RunUntil([&] {
+        if (worker.workerState == WorkerState::Idle) {
+            workers().OnSomeSegmentDone();
+        }
+        return worker.workerState == WorkerState::Build;
+    }, 30.0f));
+
+    const float longFrame = 1.5f * worker.BuildCycleSeconds();
+    int framesWithProgress = 0;
+    for (int i = 0; i < 10; ++i) {
+        const float before = Built(color);
+        Frame(longFrame);
+        framesWithProgress += Built(color) > before ? 1 : 0;
+    }
+    EXPECT_GE(framesWithProgress, 5) << "frames of " << longFrame << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Teams, LongFrames,
+                         ::testing::Values(WorkerColor::RED, WorkerColor::BLUE, WorkerColor::YELLOW),
+                         [](const ::testing::TestParamInfo<WorkerColor>& info) {
+                             return std::string(kWorkerColorNames[static_cast<int>(info.param)]);
+                         });
+
 TEST_F(WorkerController, OnABridgePlayedBeforeSpawnedWorkersAppearAtWork) {
     for (int x = 0; x < kWidth; ++x) {
         const std::string cell = "Park Bridge" + std::to_string(x) + "_0";

@@ -13,8 +13,9 @@ struct AppRun {
     std::string output;
 };
 
-inline AppRun RunApp(const std::string& arguments) {
-    const std::string command = std::string(BW_APP_BINARY) + " " + arguments + " 2>&1";
+namespace detail {
+
+inline AppRun RunCommand(const std::string& command) {
     AppRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -26,6 +27,24 @@ inline AppRun RunApp(const std::string& arguments) {
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+inline std::string Command(const std::string& environment, const std::string& arguments, int timeLimitSeconds) {
+    const std::string limit = timeLimitSeconds > 0 ? "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " : "";
+    return environment + limit + std::string(BW_APP_BINARY) + " " + arguments + " 2>&1";
+}
+
+}  // namespace detail
+
+// With a time limit, a run that does not end in time is stopped (status 124, as timeout(1) says).
+inline AppRun RunApp(const std::string& arguments, int timeLimitSeconds = 0) {
+    return detail::RunCommand(detail::Command("", arguments, timeLimitSeconds));
+}
+
+// A run that draws (--screenshot) loads Mesa's software renderer, which leaks a little at
+// unload; under the sanitizers it runs without the leak check, as the render tests do.
+inline AppRun RunDrawingApp(const std::string& arguments, int timeLimitSeconds = 0) {
+    return detail::RunCommand(detail::Command("ASAN_OPTIONS=detect_leaks=0 ", arguments, timeLimitSeconds));
 }
 
 }  // namespace bw::testing

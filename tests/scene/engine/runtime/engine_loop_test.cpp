@@ -125,6 +125,52 @@ TEST_F(EngineLoop, InputFedBetweenFramesCountsForTheNextFrameOnly) {
     EXPECT_TRUE(Input::GetPointer()) << "the button is still held";
 }
 
+// A high time scale or a slow device makes frames longer than the game's shortest timers; the
+// loop runs such a frame as several short steps and draws once.
+TEST_F(EngineLoop, ALongFrameRunsAsShortStepsWithItsInputInTheFirstOnly) {
+    class StepProbe : public Component {
+    public:
+        std::vector<float> deltas;
+        int presses = 0;
+        const char* TypeName() const override { return "StepProbe"; }
+        void Update() override {
+            deltas.push_back(Time::deltaTime);
+            presses += Input::GetPointerDown() ? 1 : 0;
+        }
+    };
+    const struct {
+        const char* what;
+        float frameSeconds;
+        float timeScale;
+        size_t steps;
+    } cases[] = {
+        {"speed 10 at 60 Hz", 1.0f / 60.0f, 10.0f, 5},
+        {"a device managing 4 frames a second", 0.25f, 1.0f, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineOptions options = Headless();
+        options.fixedFrameSeconds = c.frameSeconds;
+        options.timeScale = c.timeScale;
+        Engine engine(options);
+        ASSERT_TRUE(engine.Init(nullptr));
+        StepProbe* probe = GameObject::Create("Steps")->AddComponent<StepProbe>();
+
+        Input::OnMouseButton(true, {10.0f, 20.0f});
+        engine.Frame();
+        const float frame = c.frameSeconds * c.timeScale;
+        ASSERT_EQ(probe->deltas.size(), c.steps);
+        for (const float delta : probe->deltas) {
+            EXPECT_NEAR(delta, frame / static_cast<float>(c.steps), 1e-6f);
+        }
+        EXPECT_NEAR(Time::timeAsDouble, frame, 1e-6);
+        EXPECT_EQ(probe->presses, 1) << "a press is one press, not one per step";
+        EXPECT_TRUE(Input::GetPointer()) << "the button is still held";
+        Input::OnMouseButton(false, {10.0f, 20.0f});
+        engine.Shutdown();
+    }
+}
+
 TEST_F(EngineLoop, RunStopsAtTheFrameOrGameTimeLimit) {
     EngineOptions options = Headless();
     options.timeScale = 3.0f;
