@@ -29,7 +29,7 @@ std::string Clock(float seconds) {
     return fmt::format("{:02}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
 }
 
-// An asked-for reward that has not come this long (unscaled seconds) after the request, with
+// An asked-for reward that has not come this long (game seconds) after the request, with
 // no ad showing, is given up: the ad never came, or was not watched to its end.
 constexpr float kRewardPatienceSeconds = 30.0f;
 constexpr int kOfferDiamondCost = 10;
@@ -169,7 +169,7 @@ void AutoPlayer::PlayOffers() {
             ++offersTaken;
             ++offersWatched;
             awaitedOffer = -1;
-        } else if (Time::unscaledTime - awaitedSince > kRewardPatienceSeconds) {
+        } else if (playSeconds - awaitedSince > kRewardPatienceSeconds) {
             awaitedOffer = -1;
         }
     }
@@ -209,7 +209,7 @@ bool AutoPlayer::TakeOffer(int index) {
     }
     awaitedOffer = index;
     rewardsBefore = before;
-    awaitedSince = Time::unscaledTime;
+    awaitedSince = playSeconds;
     return true;
 }
 

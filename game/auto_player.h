@@ -81,7 +81,7 @@ private:
     std::array<bool, 5> offerShown{};   // by BridgePlayerActions::kOffers
     int awaitedOffer = -1;               // the offer whose ad reward is on its way
     int rewardsBefore = 0;               // the ad manager's dispatches when it was asked for
-    float awaitedSince = 0.0f;           // unscaled time of the request
+    float awaitedSince = 0.0f;           // playSeconds at the request
 };
 
 }  // namespace bw

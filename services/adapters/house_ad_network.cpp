@@ -149,7 +149,7 @@ void HouseAdNetwork::Update() {
     }
     running.clear();
 
-    const float seconds = Time::unscaledDeltaTime;
+    const float seconds = Time::deltaTime;
     if (initializing) {
         initWaited += seconds;
         if (initWaited >= settings.initializeSeconds) {

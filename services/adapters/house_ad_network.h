@@ -9,9 +9,9 @@
 // defaults there (from assets/house_ads.json).
 //
 // It is a component of the persistent ads object, beside the ad manager; the first one to wake
-// becomes the current AdNetwork, later copies stay passive. Its timers run on the unscaled
-// clock, so the game's time scale does not hurry its ads. The game goes on under an ad (the
-// ad's canvas catches every tap) until the player closes it.
+// becomes the current AdNetwork, later copies stay passive. Its timers run on the game clock,
+// so a run at another time scale sees the same ads at the same game times. The game goes on
+// under an ad (the ad's canvas catches every tap) until the player closes it.
 //
 //     HouseAdNetwork* house = HouseAdNetwork::instance;
 //     if (house->IsShowing() && house->CanClose()) house->Close();   // what the × does
@@ -96,7 +96,7 @@ private:
     enum class UnitState { Idle, Loading, Ready };
     struct Unit {
         UnitState state = UnitState::Idle;
-        float waited = 0.0f;  // unscaled seconds since the load began (or was asked for)
+        float waited = 0.0f;  // game seconds since the load began
     };
 
     void ReadSettingsFile();

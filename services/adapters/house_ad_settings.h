@@ -17,7 +17,7 @@
 //     }
 //
 // Every field is optional. loadSeconds below 0 means a load never answers. A failed load takes
-// the next code of failureCodes in turn. Times are seconds of the unscaled clock. A field of
+// the next code of failureCodes in turn. Times are seconds of the game clock. A field of
 // the wrong kind or out of range is reported (file and field, never its value) and its default
 // kept. The key and the ad units are the account's configuration: no message ever shows them.
 

@@ -266,15 +266,17 @@ TEST_F(Autoplay, OneSeedBuildsTheSameBridgeHeadlessAndOffscreen) {
 }
 
 // A frame at a high time scale lasts longer than a build cycle; the loop runs it as short steps,
-// so the bridge takes about the same game time however many frames carry it.
+// so the bridge takes about the same game time however many frames carry it. (A player who
+// takes offers reacts a frame later at a higher speed, which moves every later random draw:
+// the comparison is made without offers.)
 TEST_F(Autoplay, ParkBridgeTakesAboutTheSameGameTimeAtEverySpeed) {
     const int speeds[] = {1, 10, 62, 200, 1000};
     int reference = -1;
     for (const int speed : speeds) {
         SCOPED_TRACE(::testing::Message() << "--speed " << speed);
         fs::remove_all(dataDir);
-        const auto run = RunApp("--headless --autoplay --seed 1 --seconds 7200 --speed " + std::to_string(speed) +
-                                " --data-dir " + dataDir.string());
+        const auto run = RunApp("--headless --autoplay --autoplay-offers never --seed 1 --seconds 7200 --speed " +
+                                std::to_string(speed) + " --data-dir " + dataDir.string());
         ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
         const BridgeSummary park = ReadSummary(run.output, "Park Bridge");
         ASSERT_GT(park.seconds, 0) << "not built in two hours of game time";
