@@ -154,8 +154,45 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("eventPowerActive", eventPowerActive);
     visitor.Field("eventBoughtSpeedBonus", eventBoughtSpeedBonus);
     visitor.Field("eventBoughtPowerBonus", eventBoughtPowerBonus);
-    visitor.Field("permanentDoubleCashIndicator", permanentDoubleCashIndicator);
+    visitor.Field("eventPermanentCashDoubleBonus", eventPermanentCashDoubleBonus);
     visitor.Field("debugButton", debugButton);
+    visitor.Field("eventSpeedRadialImage", eventSpeedRadialImage);
+    visitor.Field("eventPowerRadialImage", eventPowerRadialImage);
+    visitor.Field("eventCashRadialImage", eventCashRadialImage);
+    visitor.Field("eventSpeedActiveTimer", eventSpeedActiveTimer);
+    visitor.Field("eventPowerActiveTimer", eventPowerActiveTimer);
+    visitor.Field("eventCashActiveTimer", eventCashActiveTimer);
+    visitor.Field("eventParentCash", eventParentCash);
+    visitor.Field("doubleCashAdButton", doubleCashAdButton);
+    visitor.Field("doubleCashAdButtonTimeIndicator", doubleCashAdButtonTimeIndicator);
+    visitor.Field("doubleCashAdTimerRoot", doubleCashAdTimerRoot);
+    visitor.Field("doubleCashAdTimer", doubleCashAdTimer);
+    visitor.Field("eventBoughtPowerMultiplier", eventBoughtPowerMultiplier);
+    visitor.Field("eventBoughtPowerTimer", eventBoughtPowerTimer);
+    visitor.Field("eventBoughtSpeedMultiplier", eventBoughtSpeedMultiplier);
+    visitor.Field("eventBoughtSpeedTimer", eventBoughtSpeedTimer);
+
+    // The boost screen and the gift box.
+    visitor.Field("boostScreen", boostScreen);
+    visitor.Field("boostIcon", boostIcon);
+    visitor.Field("boostIconSprites", boostIconSprites);
+    visitor.Field("boostNameText", boostNameText);
+    visitor.Field("boostDescriptionText", boostDescriptionText);
+    visitor.Field("boostDurationText", boostDurationText);
+    visitor.Field("boostDiamondBuyButton", boostDiamondBuyButton);
+    visitor.Field("boostWatchAdButton", boostWatchAdButton);
+    visitor.Field("boostConstructionManagerPopup", boostConstructionManagerPopup);
+    visitor.Field("boostConstructionManagerIcon", boostConstructionManagerIcon);
+    visitor.Field("giftboxExitButton", giftboxExitButton);
+    visitor.Field("giftboxCashAward", giftboxCashAward);
+    visitor.Field("giftboxActivateWatchVideoButton", giftboxActivateWatchVideoButton);
+    visitor.Field("giftboxDiamondBonusButton", giftboxDiamondBonusButton);
+
+    // The banner's room, sleep texts.
+    visitor.Field("bannerAvoidingElements", bannerAvoidingElements);
+    visitor.Field("sleepTextTemplate", sleepTextTemplate);
+    visitor.Field("sleepTextParent", sleepTextParent);
+    visitor.Field("sleepTextInterval", sleepTextInterval);
 
     // Settings, the rating prompt, the debug panel.
     visitor.Field("offIconMusic", offIconMusic);
@@ -211,7 +248,7 @@ void BridgeCanvasMain::Start() {
     Widgets::SetShown(decorationUpgradeAlert, false);
     SetUpCompletionTracker();
 
-    Widgets::SetShown(permanentDoubleCashIndicator, game && game->permanentDoubleCashBonusActive);
+    Widgets::SetShown(eventPermanentCashDoubleBonus, game && game->permanentDoubleCashBonusActive);
     UpdateDiamonds();
     Widgets::SetShown(debugButton, game && game->cheatsEnabled);
 
@@ -233,6 +270,8 @@ void BridgeCanvasMain::Update() {
     RunRatingTimer();
     UpdatePlayerLevel();
     CheckEvents();
+    MoveClearOfBanner();
+    SpawnSleepTexts();
     UpdateAlertsAndCompletionTracker();
     if (Widgets::IsShown(locationPickerPanel)) {
         CheckLocations(true);
@@ -266,8 +305,6 @@ void BridgeCanvasMain::UpdateDiamonds() {
     diamondsCurrentText = HudFormat::DiamondsText(diamonds);
     Widgets::SetLabel(diamondsCurrent, diamondsCurrentText);
 }
-
-void BridgeCanvasMain::UpdateOpenDiamondButtons() {}
 
 void BridgeCanvasMain::LevelUp(const BigNumber& amount) {
     levelUpScreenAmountCurrency = amount;
@@ -304,8 +341,6 @@ void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
     }
 }
 
-void BridgeCanvasMain::UpdateOpenPanelsAfterConstructionManagerPurchase() {}
-
 // ---- Sounds ----
 
 void BridgeCanvasMain::PlayUpgradePurchasedSound() {
@@ -332,8 +367,6 @@ void BridgeCanvasMain::PlayUpgradePlacedSound() {
 
 void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
 
-void BridgeCanvasMain::CheckEvents() {}             // event buttons: offers and indicators shown / hidden
-
 // Popups: the team-done screen. The finished bridge (YELLOW) ends with the ending instead, and
 // shows the rating prompt when it has never been shown.
 void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {
@@ -346,6 +379,23 @@ void BridgeCanvasMain::StartConfetti() {}           // popups: the finished brid
 
 std::string BridgeCanvasMain::LocalizedLevelWord() {  // localization: text 108 of the language
     return "Level";
+}
+
+// localization: the texts of the language; until the tables arrive, the English ones the
+// canvas uses.
+std::string BridgeCanvasMain::LocalizedText(int id) {
+    switch (id) {
+        case 11: return "2x cash";
+        case 35: return "Your workers build twice as fast.";
+        case 51: return "15 min";
+        case 108: return "Level";
+        case 114: return "Double Power";
+        case 115: return "Double Speed";
+        case 116: return "Double Cash";
+        case 117: return "Every hit of your workers counts twice.";
+        case 118: return "Every finished segment pays twice.";
+        default: return "LocalizedTextNotFound";
+    }
 }
 
 // The lunch-break popup's own tap check arrives with the popups; meanwhile a tap anywhere
