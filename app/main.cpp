@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     int width = 540;
     int height = 960;
     bool autoplay = false;
+    bool autoplayTutorial = false;
     int autoplayBridges = 1;
     float untilBuilt = -1.0f;
     bool cheats = false;
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay", autoplay,
                  "A scripted player buys the cheapest affordable upgrade and taps lunch breaks away until "
                  "the bridge is done");
+    app.add_flag("--autoplay-tutorial", autoplayTutorial,
+                 "With --autoplay: while the tutorial runs, press only where its hand points");
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
         ->transform(bw::OptionCheck::WholeNumber(bw::kBridgesRange));
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
         bw::DontDestroyOnLoad(playerObject);
         player = playerObject->AddComponent<bw::AutoPlayer>();
         player->bridgesToBuild = autoplayBridges;
+        player->followTutorialHand = autoplayTutorial;
     }
     runningEngine = &engine;
     std::signal(SIGINT, OnSignal);

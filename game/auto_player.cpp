@@ -14,6 +14,9 @@
 #include "game/bridge_player_actions.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
+#include "world/bridge_tutorial_manager.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_event_system.h"
 
 namespace bw {
 
@@ -32,6 +35,7 @@ void AutoPlayer::Reflect(FieldVisitor& visitor) {
     visitor.Field("progressInterval", progressInterval);
     visitor.Field("quitWhenDone", quitWhenDone);
     visitor.Field("bridgesToBuild", bridgesToBuild);
+    visitor.Field("followTutorialHand", followTutorialHand);
 }
 
 bool AutoPlayer::BuyCheapest() {
@@ -49,6 +53,16 @@ bool AutoPlayer::BuyCheapest() {
     }
     if (!cheapest || !BridgePlayerActions::Buy(cheapest->upgrade, cheapest->color)) return false;
     ++purchasesMade;
+    return true;
+}
+
+bool AutoPlayer::PressWhereHandPoints() {
+    glm::vec2 target(0.0f);
+    if (!BridgeTutorialManager::HandTarget(target)) return false;
+    UiButton* button = UiEventSystem::ButtonAt(target);
+    if (!button || !button->IsInteractable()) return false;
+    button->Click();
+    ++handPresses;
     return true;
 }
 
@@ -73,6 +87,9 @@ void AutoPlayer::PrintSummary() const {
                "longest wait with nothing to buy {:.0f} s (until {})",
                game ? game->bridgeName : std::string("bridge"), Clock(bridgeDoneSeconds), bridgeDoneSeconds,
                purchasesMade, lunchBreakTaps, longestWaitSeconds, Clock(longestWaitEnd));
+    if (followTutorialHand) {
+        Log::Infof("autoplay: {} presses where the tutorial's hand pointed", handPresses);
+    }
 }
 
 void AutoPlayer::OnBridgeDone() {
@@ -102,6 +119,7 @@ void AutoPlayer::StartNextBridge() {
     bridgeDone = false;
     purchasesMade = 0;
     lunchBreakTaps = 0;
+    handPresses = 0;
     playSeconds = 0.0f;
     waitSeconds = 0.0f;
     longestWaitSeconds = 0.0f;
@@ -130,7 +148,13 @@ void AutoPlayer::Update() {
 
     if (playSeconds >= nextDecision) {
         nextDecision = playSeconds + decisionInterval;
-        while (BuyCheapest()) waitSeconds = 0.0f;
+        const BridgeTutorialManager* tutorial = BridgeTutorialManager::instance;
+        if (followTutorialHand && tutorial && tutorial->IsRunning()) {
+            // One press a look: the hand moves on only on the next frame.
+            if (PressWhereHandPoints()) waitSeconds = 0.0f;
+        } else {
+            while (BuyCheapest()) waitSeconds = 0.0f;
+        }
     }
     // Every stretch without a purchase counts, also once everything is bought.
     waitSeconds += Time::deltaTime;
