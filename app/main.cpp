@@ -16,6 +16,8 @@
 #include "engine/platform/platform_services.h"
 #include "engine/runtime/engine.h"
 #include "game/auto_player.h"
+#include "localization/localization_manager.h"
+#include "localization/start_menu.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "services/adapters/remote_config.h"
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     int autoplayBridges = 1;
     float untilBuilt = -1.0f;
     bool cheats = false;
+    std::string language;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")
@@ -63,8 +66,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "Seed of the random source (default: from the clock)")
         ->transform(bw::OptionCheck::WholeNumber(bw::kSeedRange));
     app.add_option("--data-dir", dataDir, "Where the preference store and the log live");
-    CLI::Option* sceneOption =
-        app.add_option("--scene", scene, "Scene index to start with (default 1, the first bridge; 0 is the engine's test site)")
+    app.add_option("--scene", scene, "Scene index to start with (default 0, the start scene, which opens the bridge played last)")
             ->transform(bw::OptionCheck::WholeNumber(bw::kSceneRange));
     app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
@@ -88,12 +90,20 @@ int main(int argc, char** argv) {
     app.add_flag("--cheats", cheats,
                  "For testers: the debug button (three quick presses open the debug panel), the D key's "
                  "diamonds and the console's money and level actions");
+    app.add_option("--lang", language,
+                   "The language of this run (en, ko, ja, de, zh, pt, fr, ru, es) instead of the system's");
     if (const std::optional<int> exitCode = bw::ParseOptions(app, argc, argv)) {
         return *exitCode;
     }
     if (cheats) bw::BridgeGameManager::cheatsForced = true;
-    // Until the start scene exists, the game opens on the first bridge.
-    if (sceneOption->count() == 0) scene = 1;
+    if (!language.empty()) {
+        const std::optional<bw::LocalizationLanguage> chosen = bw::LocalizationManager::LanguageForCode(language);
+        if (!chosen) {
+            std::fprintf(stderr, "bridgewright: --lang %s: not one of en, ko, ja, de, zh, pt, fr, ru, es\n", language.c_str());
+            return 2;
+        }
+        bw::StartMenu::commandLineLanguage = chosen;
+    }
 
     bw::EngineOptions options;
     options.mode = headless ? bw::EngineMode::Headless
