@@ -1,18 +1,20 @@
 // bridgewright: the game. Windowed by default; --headless runs with no window, GL or audio;
 // --screenshot renders offscreen with no display and writes a PNG.
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/exit_status.h"
 #include "app/options_check.h"
+#include "app/save_transfer.h"
 #include "construction/bridge_segment_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/data_directory.h"
 #include "engine/platform/platform_services.h"
 #include "engine/runtime/engine.h"
 #include "game/auto_player.h"
@@ -24,13 +26,29 @@
 
 namespace {
 
-bw::Engine* runningEngine = nullptr;
+// --export-save FILE / --import-save FILE: moving a game; the game itself does not start.
+struct SaveTransfer {
+    std::string exportFile;
+    std::string importFile;
 
-void OnSignal(int) {
-    if (runningEngine) {
-        runningEngine->RequestQuit();
+    void AddOptions(CLI::App& app) {
+        CLI::Option* exporting =
+            app.add_option("--export-save", exportFile,
+                           "Write the saved game of the data directory to FILE (a checked file for --import-save) "
+                           "and exit");
+        app.add_option("--import-save", importFile,
+                       "Replace the saved game of the data directory with FILE (made by --export-save; the "
+                       "replaced game is kept as a backup) and exit")
+            ->excludes(exporting);
     }
-}
+
+    bool Requested() const { return !exportFile.empty() || !importFile.empty(); }
+
+    int Run(const std::string& dataDir) const {
+        const std::filesystem::path directory = dataDir.empty() ? bw::DefaultDataDirectory() : std::filesystem::path(dataDir);
+        return exportFile.empty() ? bw::ImportSave(directory, importFile) : bw::ExportSave(directory, exportFile);
+    }
+};
 
 }  // namespace
 
@@ -92,15 +110,20 @@ int main(int argc, char** argv) {
                  "diamonds and the console's money and level actions");
     app.add_option("--lang", language,
                    "The language of this run (en, ko, ja, de, zh, pt, fr, ru, es) instead of the system's");
+    SaveTransfer transfer;
+    transfer.AddOptions(app);
     if (const std::optional<int> exitCode = bw::ParseOptions(app, argc, argv)) {
         return *exitCode;
+    }
+    if (transfer.Requested()) {
+        return transfer.Run(dataDir);
     }
     if (cheats) bw::BridgeGameManager::cheatsForced = true;
     if (!language.empty()) {
         const std::optional<bw::LocalizationLanguage> chosen = bw::LocalizationManager::LanguageForCode(language);
         if (!chosen) {
             std::fprintf(stderr, "bridgewright: --lang %s: not one of en, ko, ja, de, zh, pt, fr, ru, es\n", language.c_str());
-            return 2;
+            return bw::kExitBadOptions;
         }
         bw::StartMenu::commandLineLanguage = chosen;
     }
@@ -116,17 +139,23 @@ int main(int argc, char** argv) {
     options.sceneList = sceneList;
     options.startScene = scene;
     options.renderEveryFrame = false;
+    options.quitOnSignals = true;
 
     bw::RegisterGameComponents();
     bw::Engine engine(options);
     std::string error;
     if (!engine.Init(&error)) {
         bw::Log::Errorf("cannot start: {}", error);
+        if (engine.LastStartFailure() == bw::StartFailure::DataDirectoryInUse) {
+            std::fprintf(stderr, "bridgewright: another instance is running on this data directory; quit it first "
+                                 "or choose another with --data-dir\n");
+            return bw::kExitDataDirectoryInUse;
+        }
         if (options.mode == bw::EngineMode::Windowed) {
             std::fprintf(stderr, "bridgewright: no window could be opened (is there a display?); "
                                  "try --headless or --screenshot FILE\n");
         }
-        return 1;
+        return bw::kExitFailed;
     }
     // Remote tuning values ("interad", "concoin", "constr") come from this file until a real
     // remote-configuration service replaces the adapter.
@@ -141,9 +170,6 @@ int main(int argc, char** argv) {
         player->bridgesToBuild = autoplayBridges;
         player->followTutorialHand = autoplayTutorial;
     }
-    runningEngine = &engine;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
 
     bw::RunLimits limits;
     limits.maxFrames = frames;
@@ -178,12 +204,14 @@ int main(int argc, char** argv) {
         bw::Log::Info("autoplay: stopped before the bridge was done");
     }
 
-    int status = 0;
+    int status = bw::kExitOk;
     if (!screenshot.empty() && !engine.SaveScreenshot(screenshot, &error)) {
         bw::Log::Errorf("screenshot failed: {}", error);
-        status = 1;
+        status = bw::kExitFailed;
     }
     engine.Shutdown();
-    runningEngine = nullptr;
+    if (status == bw::kExitOk && !engine.ProgressSaved()) {
+        status = bw::kExitProgressNotSaved;
+    }
     return status;
 }

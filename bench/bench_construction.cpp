@@ -1,7 +1,7 @@
 // The construction simulation's speed: one whole frame of Park Bridge with ten workers per
 // team at work (target <= 50 us), and a whole headless build by the scripted player, in
-// simulated seconds per wall-clock second (target >= 5,000), with the in-memory store and with
-// the SQLite store.
+// simulated seconds per wall-clock second (target >= 10,000 with the in-memory store), with the
+// in-memory store and with the SQLite store.
 //
 //   build/<dir>/bench_construction --benchmark_repetitions=5 --benchmark_report_aggregates_only
 

@@ -5,7 +5,7 @@
 // and <= 1.5 times a bare GL program that draws as many instanced boxes in one call.
 // BridgeFrameWithoutInterface is the same frame with the interface left out.
 //
-//   build/render/bench_render
+//   build/release/bench_render
 //
 // Each of the 100 repetitions is one frame, so the aggregates are per-frame figures: median,
 // mean, p95. BridgeFrame's "ratio" counter is that frame's time over one baseline frame timed

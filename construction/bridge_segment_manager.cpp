@@ -115,7 +115,19 @@ ParsedName ParseSegmentName(std::string_view name, std::string_view prefix, bool
     return parsed;
 }
 
-bool IsLayerName(std::string_view name, std::string_view layer) { return Lower(name) == layer; }
+// layer is lower case. Without building the lowered name: this runs for every segment lookup.
+bool IsLayerName(std::string_view name, std::string_view layer) {
+    if (name.size() != layer.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c != static_cast<unsigned char>(layer[i]) && std::tolower(c) != static_cast<unsigned char>(layer[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The last complete row of a prefix of complete rows, searched from the end; row 0 is never
 // reported. -1 when no row past 0 is complete; lastRow then keeps its value.

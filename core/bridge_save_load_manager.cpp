@@ -2,8 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <ratio>
+#include <span>
 
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
 #include "engine/platform/preference_store.h"
 
 namespace bw {
@@ -37,19 +42,170 @@ std::string_view GroupSuffix(int group) {
 
 PreferenceStore& Store() { return PreferenceStore::Current(); }
 
+// ---- Values the game never writes ----
+//
+// The range each kind of entry can hold; a value outside is moved to the nearest end. Levels
+// and worker counts are capped far above any economy table, so only a damaged or hand-edited
+// value reaches the caps. Keys are matched by their constant (the longest that starts the key),
+// so per-bridge and per-segment keys share their constant's range.
+
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+constexpr double kIntMax = std::numeric_limits<int32_t>::max();
+
+struct ValueRange {
+    const char* key;
+    double low;
+    double high;
+};
+
+using Keys = BridgeSaveLoadManager;
+
+constexpr ValueRange kIntRanges[] = {
+    {Keys::DIAMONDS, 0, kIntMax},
+    {Keys::PLAYER_LEVEL, 1, kIntMax},
+    {Keys::AD_REWARD_COUNTER, 0, 5},
+    {Keys::CURRENT_LEVEL_INDEX, 0, kIntMax},
+    {Keys::TUTORIAL_STATE_INDEX, 0, kIntMax},
+    {Keys::GLOBAL_LEVEL_GAIN, 1, 10000},
+    {Keys::GLOBAL_LEVEL_SPEED, 1, 10000},
+    {Keys::WORKER_LEVEL_WORKERNUMBER_RED, 0, 1000},
+    {Keys::WORKER_LEVEL_WORKERNUMBER_BLUE, 0, 1000},
+    {Keys::WORKER_LEVEL_WORKERNUMBER_YELLOW, 0, 1000},
+    {Keys::WORKER_LEVEL_POWER_RED, 1, 10000},
+    {Keys::WORKER_LEVEL_POWER_BLUE, 1, 10000},
+    {Keys::WORKER_LEVEL_POWER_YELLOW, 1, 10000},
+    {Keys::WORKER_LEVEL_CRITICAL_RED, 1, 10000},
+    {Keys::WORKER_LEVEL_CRITICAL_BLUE, 1, 10000},
+    {Keys::WORKER_LEVEL_CRITICAL_YELLOW, 1, 10000},
+};
+
+constexpr ValueRange kFloatRanges[] = {
+    {Keys::LEVEL_UP_COUNTER_FLOAT, 0, kNoLimit},
+    {Keys::REMAINING_IAP_DOUBLE_POWER_TIME, 0, kNoLimit},
+    {Keys::REMAINING_IAP_DOUBLE_SPEED_TIME, 0, kNoLimit},
+    {Keys::REMAINING_IAP_QUADRUPLE_POWER_TIME, 0, kNoLimit},
+    {Keys::REMAINING_IAP_QUADRUPLE_SPEED_TIME, 0, kNoLimit},
+    {Keys::RED_TEAM_REWARD_TIMER, 0, kNoLimit},
+    {Keys::BLUE_TEAM_REWARD_TIMER, 0, kNoLimit},
+    {Keys::YELLOW_TEAM_REWARD_TIMER, 0, kNoLimit},
+    {Keys::RED_TEAM_SPEED_MOD, 0, kNoLimit},
+    {Keys::BLUE_TEAM_SPEED_MOD, 0, kNoLimit},
+    {Keys::YELLOW_TEAM_SPEED_MOD, 0, kNoLimit},
+    {Keys::PROGRESS_PERCENTAGE, 0, 100},
+    {Keys::SEGMENT_DATA_SIZE_GIRDER, 0, 1},
+    {Keys::SEGMENT_DATA_SIZE_CONCRETE, 0, 1},
+    {Keys::ASPHALT_SIZE, 0, kNoLimit},
+};
+
+const ValueRange* FindRange(std::span<const ValueRange> table, std::string_view key) {
+    const ValueRange* best = nullptr;
+    size_t bestLength = 0;
+    for (const ValueRange& range : table) {
+        const std::string_view constant(range.key);
+        if (constant.size() > bestLength && key.substr(0, constant.size()) == constant) {
+            best = &range;
+            bestLength = constant.size();
+        }
+    }
+    return best;
+}
+
+std::string Describe(const PreferenceValue& value) {
+    if (const int32_t* number = std::get_if<int32_t>(&value)) {
+        return fmt::format("the integer {}", *number);
+    }
+    if (const float* real = std::get_if<float>(&value)) {
+        return fmt::format("the number {}", *real);
+    }
+    const std::string& text = std::get<std::string>(value);
+    return fmt::format("the text \"{}{}\"", text.substr(0, 40), text.size() > 40 ? "..." : "");
+}
+
+// One warning per damaged entry: the next reads of it stay quiet until it is written again.
+template <class Safe>
+void Report(const std::string& storedKey, std::string_view problem, const Safe& safe) {
+    if (Store().FirstReport(storedKey)) {
+        Log::Warningf("Saved entry {} {}; using {}", storedKey, problem, safe);
+    }
+}
+
+// An absent entry is only worth a line when the store left a damaged row of it out.
+template <class Safe>
+void ReportIfUnreadable(const std::string& storedKey, const Safe& safe) {
+    if (const std::string* note = Store().UnreadableEntry(storedKey)) {
+        Report(storedKey, fmt::format("is unreadable ({})", *note), safe);
+    }
+}
+
+// An integer entry under this stored key: its value inside the key's range, the default when
+// it is absent, unreadable or of another kind.
+int32_t CheckedInt(const std::string& storedKey, std::string_view key, int32_t defaultValue) {
+    const PreferenceValue* value = Store().Find(storedKey);
+    if (value == nullptr) {
+        ReportIfUnreadable(storedKey, defaultValue);
+        return defaultValue;
+    }
+    const int32_t* number = std::get_if<int32_t>(value);
+    if (number == nullptr) {
+        Report(storedKey, fmt::format("holds {} where an integer belongs", Describe(*value)), defaultValue);
+        return defaultValue;
+    }
+    const ValueRange* range = FindRange(kIntRanges, key);
+    if (range == nullptr) {
+        return *number;
+    }
+    if (*number < range->low) {
+        const int32_t low = static_cast<int32_t>(range->low);
+        Report(storedKey, fmt::format("holds {}, below {}", *number, low), low);
+        return low;
+    }
+    if (*number > range->high) {
+        const int32_t high = static_cast<int32_t>(range->high);
+        Report(storedKey, fmt::format("holds {}, above {}", *number, high), high);
+        return high;
+    }
+    return *number;
+}
+
 }  // namespace
 
 void BridgeSaveLoadManager::SaveInt(std::string_view key, int value) { Store().SetInt(StoredKey(key), value); }
 
 int BridgeSaveLoadManager::LoadInt(std::string_view key, int defaultValue) {
-    return Store().GetInt(StoredKey(key), defaultValue);
+    return CheckedInt(StoredKey(key), key, defaultValue);
 }
 
 void BridgeSaveLoadManager::SaveFloat(std::string_view key, float value) { Store().SetFloat(StoredKey(key), value); }
 
 float BridgeSaveLoadManager::LoadFloat(std::string_view key, float defaultValue) {
-    const float value = Store().GetFloat(StoredKey(key), defaultValue);
-    return std::isfinite(value) ? value : defaultValue;
+    const std::string& storedKey = StoredKey(key);
+    const PreferenceValue* value = Store().Find(storedKey);
+    if (value == nullptr) {
+        ReportIfUnreadable(storedKey, defaultValue);
+        return defaultValue;
+    }
+    const float* real = std::get_if<float>(value);
+    if (real == nullptr) {
+        Report(storedKey, fmt::format("holds {} where a number belongs", Describe(*value)), defaultValue);
+        return defaultValue;
+    }
+    // A NaN or an infinity would poison the game's arithmetic from here on.
+    if (!std::isfinite(*real)) {
+        Report(storedKey, fmt::format("holds {}", *real), defaultValue);
+        return defaultValue;
+    }
+    const ValueRange* range = FindRange(kFloatRanges, key);
+    if (range != nullptr && *real < range->low) {
+        const float low = static_cast<float>(range->low);
+        Report(storedKey, fmt::format("holds {}, below {}", *real, low), low);
+        return low;
+    }
+    if (range != nullptr && *real > range->high) {
+        const float high = static_cast<float>(range->high);
+        Report(storedKey, fmt::format("holds {}, above {}", *real, high), high);
+        return high;
+    }
+    return *real;
 }
 
 void BridgeSaveLoadManager::SaveString(std::string_view key, std::string_view value) {
@@ -57,7 +213,19 @@ void BridgeSaveLoadManager::SaveString(std::string_view key, std::string_view va
 }
 
 std::string BridgeSaveLoadManager::LoadString(std::string_view key, std::string_view defaultValue) {
-    return Store().GetString(StoredKey(key), defaultValue);
+    const std::string& storedKey = StoredKey(key);
+    const PreferenceValue* value = Store().Find(storedKey);
+    if (value == nullptr) {
+        ReportIfUnreadable(storedKey, fmt::format("\"{}\"", defaultValue));
+        return std::string(defaultValue);
+    }
+    const std::string* text = std::get_if<std::string>(value);
+    if (text == nullptr) {
+        Report(storedKey, fmt::format("holds {} where a text belongs", Describe(*value)),
+               fmt::format("\"{}\"", defaultValue));
+        return std::string(defaultValue);
+    }
+    return *text;
 }
 
 void BridgeSaveLoadManager::SaveBool(std::string_view key, bool value) { SaveInt(key, FromBoolToInt(value)); }
@@ -75,7 +243,16 @@ void BridgeSaveLoadManager::SaveBigNumber(std::string_view key, const BigNumber&
 BigNumber BridgeSaveLoadManager::LoadBigNumber(std::string_view key, const BigNumber& defaultValue) {
     BigNumber value;
     for (int group = 0; group < BigNumber::kGroupCount; ++group) {
-        value.SetNum(group, Store().GetInt(StoredKey(key, GroupSuffix(group)), defaultValue.numbersList[group]));
+        const int32_t groupDefault = defaultValue.numbersList[group];
+        const std::string& storedKey = StoredKey(key, GroupSuffix(group));
+        int32_t amount = CheckedInt(storedKey, {}, groupDefault);
+        // No amount has a negative group; above 999 it is still a number (the next
+        // arithmetic carries it), so that is kept as stored.
+        if (amount < 0) {
+            Report(storedKey, fmt::format("holds {}, a negative group", amount), groupDefault);
+            amount = groupDefault;
+        }
+        value.SetNum(group, amount);
     }
     return value;
 }
@@ -87,7 +264,12 @@ void BridgeSaveLoadManager::SaveDateTime(std::string_view key, TimePoint moment)
 }
 
 std::optional<BridgeSaveLoadManager::TimePoint> BridgeSaveLoadManager::LoadDateTime(std::string_view key) {
-    return ParseDateTime(LoadString(key, ""));
+    const std::string text = LoadString(key, "");
+    std::optional<TimePoint> moment = ParseDateTime(text);
+    if (!moment && !text.empty()) {
+        Report(StoredKey(key), fmt::format("holds \"{}\", not a saved moment", text.substr(0, 40)), "none");
+    }
+    return moment;
 }
 
 BridgeSaveLoadManager::TimePoint BridgeSaveLoadManager::LoadDateTime(std::string_view key, TimePoint defaultValue) {
@@ -95,6 +277,12 @@ BridgeSaveLoadManager::TimePoint BridgeSaveLoadManager::LoadDateTime(std::string
 }
 
 void BridgeSaveLoadManager::Flush() { Store().Flush(); }
+
+int BridgeSaveLoadManager::AddSnapshotWriter(std::function<void()> writer) {
+    return PreferenceStore::AddSnapshotWriter(std::move(writer));
+}
+
+void BridgeSaveLoadManager::RemoveSnapshotWriter(int id) { PreferenceStore::RemoveSnapshotWriter(id); }
 
 void BridgeSaveLoadManager::DeleteAll() { Store().DeleteAll(); }
 

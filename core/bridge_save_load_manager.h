@@ -13,8 +13,9 @@
 // Encodings:
 //  - boolean: an int entry, 1 or 0; only exactly 1 reads as true (2 reads false).
 //  - BigNumber: eleven int entries key + "0" .. key + "10", one per group; a missing group takes
-//    the default's group. A stored group outside 0..999 is kept as stored, the way
-//    BigNumber::SetNum(group, amount) keeps it; the next arithmetic normalises it by carry.
+//    the default's group. A stored group above 999 is kept as stored, the way
+//    BigNumber::SetNum(group, amount) keeps it; the next arithmetic normalises it by carry. A
+//    negative group takes the default's group.
 //  - float: reading a NaN or infinite entry gives the default, so a hand-edited timer or
 //    position cannot poison the game's arithmetic.
 //  - date-time: a string entry holding, in decimal, the 64-bit binary form of a local time:
@@ -24,10 +25,19 @@
 //    written; so does a string that is not such a number, or a moment outside 1970..2262 (the
 //    range a system_clock::time_point can hold with room to subtract it from now).
 //
+// Damaged values: an entry of another kind than its key's (a balance group stored as text),
+// a row the store could not read (NULL, an unknown kind, an integer beyond 32 bits), a NaN or
+// infinity, or a value outside what its key can hold (a negative asphalt length, a percentage
+// above 100; the ranges are in the .cpp) reads as a safe value: the caller's default, or the
+// nearest end of the range. Each such entry writes one warning naming the stored key and the
+// value used ("Saved entry WORKERDIAMONDS holds -5, below 0; using 0"), once until it is
+// written again.
+//
 // Main thread only, like the store.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,8 +74,14 @@ public:
     static std::optional<TimePoint> LoadDateTime(std::string_view key);
     static TimePoint LoadDateTime(std::string_view key, TimePoint defaultValue);
 
-    // Writes the store to disk now.
+    // Writes the store to disk now (unless an earlier failure's back-off is still running).
+    // The snapshot writers run first.
     static void Flush();
+    // A writer the store runs at the start of every flush, so state kept elsewhere reaches
+    // the disk with each flush (the game manager writes its whole state). It saves, never
+    // flushes. Returns an id for removal.
+    static int AddSnapshotWriter(std::function<void()> writer);
+    static void RemoveSnapshotWriter(int id);
     // Deletes every entry of the store, with or without the prefix (the game's restart).
     static void DeleteAll();
 

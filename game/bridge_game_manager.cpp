@@ -68,6 +68,13 @@ void BridgeGameManager::Awake() {
     levelIndex = SceneManager::ActiveSceneIndex();
     cheatsEnabled = cheatsEnabled || cheatsForced;
     LoadState();
+    // Every flush of the store, periodic or asked for, carries the whole state with it, so a
+    // crash never keeps the segments of a session without the money and levels that bought them.
+    snapshotWriter = Keys::AddSnapshotWriter([this] {
+        if (instance == this && !isRestarted) {
+            WriteState();
+        }
+    });
 }
 
 void BridgeGameManager::Start() {
@@ -122,6 +129,10 @@ void BridgeGameManager::OnDisable() {
 }
 
 void BridgeGameManager::OnDestroy() {
+    if (snapshotWriter >= 0) {
+        Keys::RemoveSnapshotWriter(snapshotWriter);
+        snapshotWriter = -1;
+    }
     if (remoteConfigListener >= 0) {
         RemoteConfig::Current().RemoveChangeListener(remoteConfigListener);
         remoteConfigListener = -1;
@@ -187,6 +198,14 @@ void BridgeGameManager::SaveState() {
     if (!stateLoaded) {
         return;
     }
+    WriteState();
+    Keys::Flush();
+}
+
+void BridgeGameManager::WriteState() {
+    if (!stateLoaded) {
+        return;
+    }
     const auto bridgeKey = [this](const char* key) { return Keys::BridgeKey(key, bridgeName); };
 
     Keys::SaveInt(bridgeKey(Keys::GLOBAL_LEVEL_GAIN), globalLevelGain);
@@ -223,8 +242,6 @@ void BridgeGameManager::SaveState() {
     Keys::SaveFloat(Keys::REMAINING_IAP_QUADRUPLE_SPEED_TIME, workerSpeedQuadrupleTimer);
     Keys::SaveFloat(Keys::REMAINING_IAP_DOUBLE_POWER_TIME, workerPowerDoubleTimer);
     Keys::SaveFloat(Keys::REMAINING_IAP_QUADRUPLE_POWER_TIME, workerPowerQuadrupleTimer);
-
-    Keys::Flush();
 }
 
 // ---- Time away ----
@@ -430,9 +447,10 @@ bool BridgeGameManager::IsTutorialBridge() const {
 // ---- Scenes ----
 
 void BridgeGameManager::RestartGame() {
+    // Marked first: the flush must not write the old state back into the wiped store.
+    isRestarted = true;
     Keys::DeleteAll();
     Keys::Flush();
-    isRestarted = true;
     SceneManager::LoadScene(1);
 }
 

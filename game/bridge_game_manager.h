@@ -159,6 +159,8 @@ public:
     void LoadState();
     // Writes the whole state and flushes; nothing before LoadState finished.
     void SaveState();
+    // SaveState without the flush; every flush of the store runs it for the instance.
+    void WriteState();
     void AddPassiveIncome();
     // Hands the multiplier to the workers manager, which recomputes every worker's speed.
     void SetupSpeeds(float multiplier);
@@ -292,6 +294,7 @@ private:
     int BridgeIndex() const { return levelIndex - 1; }
 
     int remoteConfigListener = -1;
+    int snapshotWriter = -1;
     bool debugActionsAdded = false;
 };
 

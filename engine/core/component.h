@@ -13,10 +13,13 @@
 // scene sets in Reflect; the same function serves the scene loader, template copies and the
 // debug inspector. Components are made by GameObject::AddComponent or by the registry.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/routine.h"
 
@@ -29,6 +32,15 @@ class GameObject;
 // Makes a component of type T; the registry and template copies make components through this.
 template <class T>
 Component* NewComponent();
+
+// dynamic_cast<T*> of a component, the answer remembered for each dynamic type. Lookups by
+// type (GetComponent and its kin) run in per-frame code, where the standard cast, a walk over
+// the type's bases comparing their names, costs more than the work around it. A T that is not
+// reached from Component through ordinary (non-virtual) inheritance takes the standard cast.
+template <class T>
+T* ComponentCast(Component* component);
+template <class T>
+const T* ComponentCast(const Component* component);
 
 class Component {
 public:
@@ -117,6 +129,53 @@ private:
 template <class T>
 constexpr bool OverridesUpdate() {
     return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+}
+
+// Whether the component is a T, from a table of the dynamic types seen so far, found by the
+// type's address. The table goes by typeid, the dynamic type the standard cast itself goes by
+// (a component being destroyed is only its base by then), not by the type it was made as.
+template <class T>
+bool IsComponentOfType(const Component& component) {
+    struct Known {
+        const std::type_info* type;
+        bool matches;
+    };
+    constexpr int kSlotBits = 7;
+    constexpr size_t kSlots = size_t{1} << kSlotBits;  // more dynamic types than the game has
+    static thread_local Known known[kSlots];
+
+    const std::type_info* type = &typeid(component);
+    const uint64_t address = reinterpret_cast<uintptr_t>(type);
+    size_t slot = static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
+        if (known[slot].type == type) {
+            return known[slot].matches;
+        }
+        if (!known[slot].type) {
+            const bool matches = dynamic_cast<const T*>(&component) != nullptr;
+            known[slot] = Known{type, matches};
+            return matches;
+        }
+    }
+    return dynamic_cast<const T*>(&component) != nullptr;
+}
+
+template <class T>
+T* ComponentCast(Component* component) {
+    if constexpr (requires { static_cast<T*>(component); }) {
+        return component && IsComponentOfType<T>(*component) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
+
+template <class T>
+const T* ComponentCast(const Component* component) {
+    if constexpr (requires { static_cast<const T*>(component); }) {
+        return component && IsComponentOfType<T>(*component) ? static_cast<const T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<const T*>(component);
+    }
 }
 
 template <class T>

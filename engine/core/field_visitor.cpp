@@ -271,6 +271,19 @@ std::string JsonPreview(const json& value) {
     return text;
 }
 
+void ReadCustomField(const char* name, const FieldVisitor::CustomRead& read, const json& value) {
+    try {
+        read(value);
+    } catch (FieldError& error) {
+        error.field = name;
+        throw;
+    } catch (const json::exception& error) {
+        throw FieldError(fmt::format("cannot read {}: {}", JsonPreview(value), WithoutJsonPrefix(error.what())), name);
+    } catch (const std::exception& error) {
+        throw FieldError(fmt::format("cannot read {}: {}", JsonPreview(value), error.what()), name);
+    }
+}
+
 Component* ReferenceResolver::ResolveComponent(const json& value, const ComponentType& type) {
     GameObject* object = ResolveObject(value);
     if (!object) {
@@ -329,7 +342,7 @@ std::vector<std::string> JsonFieldReader::UnusedKeys(std::span<const std::string
         for (std::string_view name : reserved) {
             known = known || name == key;
         }
-        for (const std::string& name : visited) {
+        for (std::string_view name : visited) {
             known = known || name == key;
         }
         if (!known) {
@@ -471,19 +484,8 @@ void JsonFieldReader::FieldEnum(const char* name, int& value, std::span<const ch
 
 void JsonFieldReader::Custom(const char* name, const CustomWrite& write, const CustomRead& read) {
     (void)write;
-    const json* found = Take(name, false);
-    if (!found) {
-        return;
-    }
-    try {
-        read(*found);
-    } catch (FieldError& error) {
-        error.field = name;
-        throw;
-    } catch (const json::exception& error) {
-        throw FieldError(fmt::format("cannot read {}: {}", JsonPreview(*found), WithoutJsonPrefix(error.what())), name);
-    } catch (const std::exception& error) {
-        throw FieldError(fmt::format("cannot read {}: {}", JsonPreview(*found), error.what()), name);
+    if (const json* found = Take(name, false)) {
+        ReadCustomField(name, read, *found);
     }
 }
 

@@ -10,8 +10,9 @@
 //                         [&](const nlohmann::json& in) { price = ParsePrice(in); });
 //   }
 //
-// Visitors: JsonFieldReader (scene loader, template copies), JsonFieldWriter (template copies,
-// scene saving, the inspector's dump) and FieldDescriber (name, kind and value as text).
+// Visitors: JsonFieldReader (scene loader), JsonFieldWriter (scene saving, the inspector's dump),
+// FieldDescriber (name, kind and value as text), and FieldRecorder with RecordedFieldReader
+// (template copies, field_copy.h).
 //
 // JSON forms: numbers; [x, y] / [x, y, z] / [x, y, z, w] for vectors; rotations as Euler
 // degrees [x, y, z] (a quaternion [x, y, z, w] is accepted too); enums as the value's name;
@@ -40,6 +41,8 @@ namespace bw {
 
 class Component;
 class GameObject;
+template <class T>
+const T* ComponentCast(const Component* component);  // component.h
 
 // Identifies a component type for typed references: its name (for messages) and a test.
 struct ComponentType {
@@ -133,6 +136,10 @@ protected:
     virtual void ComponentsField(const char* name, std::vector<Component*>& refs, const ComponentType& type) = 0;
 };
 
+// Runs a Custom field's read on a JSON value; what it throws becomes a FieldError on the field,
+// as JsonFieldReader reports it.
+void ReadCustomField(const char* name, const FieldVisitor::CustomRead& read, const nlohmann::json& value);
+
 // Turns reference values of a JSON document into objects. Throws FieldError when the value
 // names nothing. Null values never reach it.
 class ReferenceResolver {
@@ -175,8 +182,8 @@ public:
 
     // Keys of the JSON object that no visited field used, except the reserved ones.
     std::vector<std::string> UnusedKeys(std::span<const std::string_view> reserved) const;
-    // Names of the fields visited so far, in order.
-    const std::vector<std::string>& VisitedNames() const { return visited; }
+    // Names of the fields visited so far, in order (the Reflect's own strings, literals).
+    const std::vector<std::string_view>& VisitedNames() const { return visited; }
 
     using FieldVisitor::Field;
     using FieldVisitor::FieldEnum;
@@ -211,7 +218,7 @@ private:
     const nlohmann::json& fields;
     Pass pass;
     ReferenceResolver* resolver;
-    std::vector<std::string> visited;
+    std::vector<std::string_view> visited;
 };
 
 // Writes fields into a JSON object.
@@ -309,7 +316,7 @@ template <class T>
 const ComponentType& ComponentType::Of() {
     static const ComponentType type{
         ReadableTypeName(typeid(T).name()),
-        [](const Component* component) { return dynamic_cast<const T*>(component) != nullptr; },
+        [](const Component* component) { return ComponentCast<T>(component) != nullptr; },
     };
     return type;
 }

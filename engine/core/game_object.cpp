@@ -1,6 +1,7 @@
 #include "engine/core/game_object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtc/matrix_transform.hpp>
@@ -333,17 +334,43 @@ void GameObject::MarkTransformDirty() {
     }
 }
 
+glm::mat4 MatrixProduct(const glm::mat4& a, const glm::mat4& b) {
+    float left[4][4];
+    std::memcpy(left, &a, sizeof(left));
+    glm::mat4 product;
+    for (int column = 0; column < 4; ++column) {
+        const glm::vec4& factors = b[column];
+        float sums[4];
+        for (int row = 0; row < 4; ++row) {
+            sums[row] = ((left[0][row] * factors.x + left[1][row] * factors.y) + left[2][row] * factors.z) +
+                        left[3][row] * factors.w;
+        }
+        std::memcpy(&product[column], sums, sizeof(sums));
+    }
+    return product;
+}
+
+namespace {
+
+// Out of line: inlined into UpdateWorldCache with the parent's product, the compiler made both
+// slower.
+[[gnu::noinline]] glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
+}
+
+}  // namespace
+
 void GameObject::UpdateWorldCache() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPositionValue) * glm::mat4_cast(localRotationValue) *
-                      glm::scale(glm::mat4(1.0f), localScaleValue);
+    const glm::mat4 local = LocalMatrix(localPositionValue, localRotationValue, localScaleValue);
     if (parent) {
-        worldMatrix = parent->LocalToWorld() * local;
+        worldMatrix = MatrixProduct(parent->LocalToWorld(), local);
         worldRotation = parent->worldRotation * localRotationValue;
     } else {
         worldMatrix = local;
         worldRotation = localRotationValue;
     }
     worldDirty = false;
+    inverseDirty = true;
 }
 
 const glm::mat4& GameObject::LocalToWorld() const {
@@ -353,7 +380,14 @@ const glm::mat4& GameObject::LocalToWorld() const {
     return worldMatrix;
 }
 
-glm::mat4 GameObject::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+const glm::mat4& GameObject::WorldToLocal() const {
+    const glm::mat4& world = LocalToWorld();
+    if (inverseDirty) {
+        inverseWorldMatrix = glm::inverse(world);
+        inverseDirty = false;
+    }
+    return inverseWorldMatrix;
+}
 
 void GameObject::SetLocalPosition(const glm::vec3& position) {
     localPositionValue = position;

@@ -128,7 +128,7 @@ public:
     void SetEulerAngles(const glm::vec3& degrees);
     glm::vec3 LossyScale() const;
     const glm::mat4& LocalToWorld() const;
-    glm::mat4 WorldToLocal() const;
+    const glm::mat4& WorldToLocal() const;
     glm::vec3 Forward() const;
     glm::vec3 Up() const;
     glm::vec3 Right() const;
@@ -163,7 +163,11 @@ private:
     glm::vec3 localScaleValue{1.0f};
     mutable glm::mat4 worldMatrix{1.0f};
     mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The inverse of worldMatrix, kept while the object stands still: children placed by world
+    // position ask their parent for it every time.
+    mutable glm::mat4 inverseWorldMatrix{1.0f};
     mutable bool worldDirty = true;
+    mutable bool inverseDirty = true;
 
     bool isActiveSelf = true;
     bool isActiveInHierarchy = false;
@@ -191,6 +195,12 @@ void Destroy(Component* component, float delaySeconds = 0.0f);
 // Moves a root object to the persistent set, which survives scene changes.
 void DontDestroyOnLoad(GameObject* object);
 
+// a * b as glm computes it, to the bit (each element the same four products summed in the same
+// order; a not-a-number may come out as another one), in a form the compiler does four
+// elements at a time; glm's own form, once inlined into the transform update, was left one
+// element at a time.
+glm::mat4 MatrixProduct(const glm::mat4& a, const glm::mat4& b);
+
 // Euler angles in degrees (Z, then X, then Y) to a rotation, and back.
 glm::quat QuaternionFromEuler(const glm::vec3& degrees);
 glm::vec3 EulerFromQuaternion(const glm::quat& rotation);
@@ -203,7 +213,7 @@ T* GameObject::AddComponent() {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& component : components) {
-        if (T* typed = dynamic_cast<T*>(component.get())) {
+        if (T* typed = ComponentCast<T>(component.get())) {
             return typed;
         }
     }
@@ -214,7 +224,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (const auto& component : components) {
-        if (T* typed = dynamic_cast<T*>(component.get())) {
+        if (T* typed = ComponentCast<T>(component.get())) {
             found.push_back(typed);
         }
     }

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -78,11 +78,11 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
-bool Log::OpenFile(const std::filesystem::path& file) {
+bool Log::OpenFile(const std::filesystem::path& file, size_t maxFileBytes, size_t keptFiles) {
     LogState& state = State();
     CloseFile();
     try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(file.string(), false);
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_st>(file.string(), maxFileBytes, keptFiles);
         state.fileLogger = std::make_shared<spdlog::logger>("bw-file", sink);
         state.fileLogger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %l %v");
         state.fileLogger->set_level(spdlog::level::info);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/field_copy.h"
 #include "engine/core/field_visitor.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -122,12 +123,89 @@ std::unique_ptr<GameObject> TemplateLibrary::CopyTree(const GameObject& source, 
     return copy;
 }
 
-GameObject* TemplateLibrary::Copy(const GameObject& source, GameObject* parent, const glm::vec3* position,
-                                  const glm::quat* rotation) {
-    CopyMap copies;
-    CopyOrder order;
-    std::unique_ptr<GameObject> root = CopyTree(source, copies, order);
+namespace {
 
+// The counterpart in the copy of what lies inside the copied tree; the rest is kept.
+class TreeReferences : public ReferenceMap {
+public:
+    explicit TreeReferences(const std::unordered_map<const GameObject*, GameObject*>& copies) : copies(copies) {}
+
+    GameObject* MapObject(GameObject* original) const override {
+        auto copy = copies.find(original);
+        return copy != copies.end() ? copy->second : original;
+    }
+
+    Component* MapComponent(Component* original) const override {
+        const GameObject* owner = original->gameObject();
+        auto copy = owner ? copies.find(owner) : copies.end();
+        if (copy == copies.end()) {
+            return original;
+        }
+        for (size_t i = 0; i < owner->ComponentCount(); ++i) {
+            if (owner->ComponentAt(i) == original) {
+                return copy->second->ComponentAt(i);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const std::unordered_map<const GameObject*, GameObject*>& copies;
+};
+
+// Called inside a catch block: logs the exception being handled, with its field when it names one.
+void LogCopyError(const GameObject& source, const GameObject& from, const Component& original) {
+    try {
+        throw;
+    } catch (const FieldError& error) {
+        Log::Errorf("copy of \"{}\": object \"{}\" component \"{}\" field \"{}\": {}", source.name, from.Path(),
+                    original.TypeName(), error.field, error.what());
+    } catch (const std::exception& error) {
+        Log::Errorf("copy of \"{}\": object \"{}\" component \"{}\": {}", source.name, from.Path(),
+                    original.TypeName(), error.what());
+    }
+}
+
+}  // namespace
+
+// Each component's fields: values first, then references, as the scene loader reads them. A
+// component whose fields fail keeps what was read before the failure; the others go on.
+void TemplateLibrary::CopyFields(const GameObject& source, const CopyMap& copies, const CopyOrder& order) {
+    // One recording serves every copy, so that a copy allocates nothing for its fields once
+    // warm. A copy made from inside a Reflect (none should be) records on its own.
+    static thread_local FieldRecorder shared;
+    static thread_local bool sharedBusy = false;
+    std::unique_ptr<FieldRecorder> own;
+    if (sharedBusy) {
+        own = std::make_unique<FieldRecorder>();
+    }
+    FieldRecorder& recorded = own ? *own : shared;
+    sharedBusy = true;
+
+    TreeReferences references(copies);
+    for (const auto& [from, to] : order) {
+        for (size_t i = 0; i < from->ComponentCount(); ++i) {
+            Component* original = from->ComponentAt(i);
+            Component* copy = to->ComponentAt(i);
+            try {
+                recorded.Clear();
+                original->Reflect(recorded);
+                RecordedFieldReader values(recorded, RecordedFieldReader::Pass::Values);
+                copy->Reflect(values);
+                RecordedFieldReader referencesPass(recorded, RecordedFieldReader::Pass::References, &references);
+                copy->Reflect(referencesPass);
+            } catch (const std::exception&) {
+                LogCopyError(source, *from, *original);
+            }
+        }
+    }
+    if (!own) {
+        sharedBusy = false;
+    }
+}
+
+void TemplateLibrary::CopyFieldsThroughJson(const GameObject& source, const CopyMap& copies,
+                                            const CopyOrder& order) {
     for (const auto& [from, to] : order) {
         for (size_t i = 0; i < from->ComponentCount(); ++i) {
             Component* original = from->ComponentAt(i);
@@ -141,14 +219,22 @@ GameObject* TemplateLibrary::Copy(const GameObject& source, GameObject* parent, 
                 CopyResolver resolver(encoder, copies);
                 JsonFieldReader references(writer.Result(), JsonFieldReader::Pass::References, &resolver);
                 copy->Reflect(references);
-            } catch (const FieldError& error) {
-                Log::Errorf("copy of \"{}\": object \"{}\" component \"{}\" field \"{}\": {}", source.name,
-                            from->Path(), original->TypeName(), error.field, error.what());
-            } catch (const std::exception& error) {
-                Log::Errorf("copy of \"{}\": object \"{}\" component \"{}\": {}", source.name, from->Path(),
-                            original->TypeName(), error.what());
+            } catch (const std::exception&) {
+                LogCopyError(source, *from, *original);
             }
         }
+    }
+}
+
+GameObject* TemplateLibrary::Copy(const GameObject& source, GameObject* parent, const glm::vec3* position,
+                                  const glm::quat* rotation, FieldCopy fields) {
+    CopyMap copies;
+    CopyOrder order;
+    std::unique_ptr<GameObject> root = CopyTree(source, copies, order);
+    if (fields == FieldCopy::Direct) {
+        CopyFields(source, copies, order);
+    } else {
+        CopyFieldsThroughJson(source, copies, order);
     }
 
     if (parent) {

@@ -1,8 +1,8 @@
 #pragma once
 // A scene's templates: object trees kept outside the scene graph, inactive, to be copied any
 // number of times (Instantiate). Copying runs through each component's Reflect: the source's
-// fields are written out, then read into a fresh component of the same type, with references
-// into the source tree redirected into the copy.
+// fields are recorded, then read into a fresh component of the same type (field_copy.h), with
+// references into the source tree redirected into the copy.
 
 #include <memory>
 #include <string>
@@ -36,9 +36,14 @@ public:
     // Takes a template tree. False when the name is taken (the tree is then dropped).
     bool Add(std::string name, std::unique_ptr<GameObject> root);
 
+    // How a copy's fields are filled: straight from the source's, or written to JSON and read
+    // back, the older way, which gives the same copy and is kept to check and measure the
+    // direct one against.
+    enum class FieldCopy { Direct, ThroughJson };
+
     // The copying behind Instantiate. position / rotation, when given, are world values.
     static GameObject* Copy(const GameObject& source, GameObject* parent, const glm::vec3* position,
-                            const glm::quat* rotation);
+                            const glm::quat* rotation, FieldCopy fields = FieldCopy::Direct);
 
 private:
     friend class SceneManager;
@@ -47,6 +52,8 @@ private:
     using CopyMap = std::unordered_map<const GameObject*, GameObject*>;
     using CopyOrder = std::vector<std::pair<const GameObject*, GameObject*>>;
     static std::unique_ptr<GameObject> CopyTree(const GameObject& source, CopyMap& copies, CopyOrder& order);
+    static void CopyFields(const GameObject& source, const CopyMap& copies, const CopyOrder& order);
+    static void CopyFieldsThroughJson(const GameObject& source, const CopyMap& copies, const CopyOrder& order);
 
     ObjectSet set;
     std::vector<std::pair<std::string, GameObject*>> named;

@@ -1,5 +1,9 @@
 #include "engine/platform/preference_store.h"
 
+#include <algorithm>
+#include <chrono>
+#include <map>
+
 #include "engine/platform/memory_preference_store.h"
 
 namespace bw {
@@ -7,6 +11,17 @@ namespace bw {
 namespace {
 
 PreferenceStore* currentStore = nullptr;
+
+struct SnapshotWriters {
+    std::map<int, std::function<void()>> writers;
+    int nextId = 1;
+    bool running = false;
+};
+
+SnapshotWriters& Writers() {
+    static SnapshotWriters writers;
+    return writers;
+}
 
 MemoryPreferenceStore& ProcessStore() {
     static MemoryPreferenceStore store;
@@ -62,16 +77,38 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     }
     entries_.erase(found);
     MarkChanged(key);
+    ForgetDamage(key);
 }
 
 void PreferenceStore::DeleteAll() {
     entries_.clear();
     changedKeys_.clear();
+    unreadable_.clear();
+    reported_.clear();
     deleteAllPending_ = true;
 }
 
-bool PreferenceStore::Flush() {
+bool PreferenceStore::Flush() { return Flush(false); }
+
+bool PreferenceStore::FlushNow() { return Flush(true); }
+
+bool PreferenceStore::Flush(bool evenWhileBackingOff) {
     secondsSinceFlush_ = 0.0f;
+    // While backing off the pending changes stay as they are; nothing is gathered or tried.
+    if (failedWrites_ > 0 && !evenWhileBackingOff && wallClock() < nextRetry_) {
+        return false;
+    }
+
+    SnapshotWriters& snapshot = Writers();
+    if (this == &Current() && !snapshot.running) {
+        snapshot.running = true;
+        // A writer may remove itself (or another) while it runs, so walk a copy.
+        const auto writers = snapshot.writers;
+        for (const auto& [id, writer] : writers) {
+            writer();
+        }
+        snapshot.running = false;
+    }
     if (!IsDirty()) {
         return true;
     }
@@ -83,11 +120,19 @@ bool PreferenceStore::Flush() {
     const bool written = WriteChanges(PendingChanges{deleteAllPending_, changeBuffer_});
     changeBuffer_.clear();
     if (!written) {
+        ++failedWrites_;
+        const double delay = std::min(longestRetrySeconds,
+                                      firstRetrySeconds * static_cast<double>(1u << std::min(failedWrites_ - 1, 20)));
+        nextRetry_ = wallClock() + delay;
         return false;
     }
 
+    failedWrites_ = 0;
     changedKeys_.clear();
     deleteAllPending_ = false;
+    if (onWritten) {
+        onWritten();
+    }
     return true;
 }
 
@@ -98,10 +143,34 @@ void PreferenceStore::Tick(float unscaledDeltaSeconds) {
     if (secondsSinceFlush_ < autoFlushSeconds) {
         return;
     }
-    secondsSinceFlush_ = 0.0f;
-    if (IsDirty()) {
-        Flush();
+    Flush();
+}
+
+int PreferenceStore::AddSnapshotWriter(std::function<void()> writer) {
+    SnapshotWriters& snapshot = Writers();
+    const int id = snapshot.nextId++;
+    snapshot.writers.emplace(id, std::move(writer));
+    return id;
+}
+
+void PreferenceStore::RemoveSnapshotWriter(int id) { Writers().writers.erase(id); }
+
+const std::string* PreferenceStore::UnreadableEntry(std::string_view key) const {
+    auto found = unreadable_.find(key);
+    return found == unreadable_.end() ? nullptr : &found->second;
+}
+
+bool PreferenceStore::FirstReport(std::string_view key) {
+    if (reported_.find(key) != reported_.end()) {
+        return false;
     }
+    reported_.emplace(key);
+    return true;
+}
+
+double PreferenceStore::SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 void PreferenceStore::ForEach(
@@ -124,6 +193,22 @@ void PreferenceStore::LoadEntry(std::string key, PreferenceValue value) {
     entries_.insert_or_assign(std::move(key), std::move(value));
 }
 
+void PreferenceStore::NoteUnreadableEntry(std::string key, std::string description) {
+    unreadable_.insert_or_assign(std::move(key), std::move(description));
+}
+
+void PreferenceStore::ForgetDamage(std::string_view key) {
+    if (unreadable_.empty() && reported_.empty()) {
+        return;
+    }
+    if (auto found = unreadable_.find(key); found != unreadable_.end()) {
+        unreadable_.erase(found);
+    }
+    if (auto found = reported_.find(key); found != reported_.end()) {
+        reported_.erase(found);
+    }
+}
+
 const PreferenceValue* PreferenceStore::Find(std::string_view key) const {
     auto found = entries_.find(key);
     if (found == entries_.end()) {
@@ -137,6 +222,7 @@ void PreferenceStore::Set(std::string_view key, PreferenceValue value) {
     if (found == entries_.end()) {
         entries_.emplace(std::string(key), std::move(value));
         MarkChanged(key);
+        ForgetDamage(key);
         return;
     }
     // Rewriting the value already held changes nothing on disk; a machine that saves its
@@ -146,6 +232,7 @@ void PreferenceStore::Set(std::string_view key, PreferenceValue value) {
     }
     found->second = std::move(value);
     MarkChanged(key);
+    ForgetDamage(key);
 }
 
 void PreferenceStore::MarkChanged(std::string_view key) {

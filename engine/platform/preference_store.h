@@ -3,6 +3,14 @@
 // reads and writes an in-memory image; the image reaches disk only when it is flushed, either
 // by an explicit Flush() or by the periodic flush that Tick() runs every few seconds.
 //
+// Snapshot writers: state that lives in memory elsewhere (the game's balance and levels) is
+// written into the image by the writers registered here at the start of every flush of the
+// current store, so each flush puts one consistent picture of everything on disk.
+//
+// A failed write keeps its changes pending and backs off: the next flushes return false at
+// once, without touching the backend, until a retry falls due (1 s, then twice as long each
+// time, up to a minute of wall-clock time). FlushNow() tries at once whatever the back-off.
+//
 // Entries are typed. Reading an entry as another kind than it was written with returns the
 // caller's default (an int entry read with GetFloat gives the default, not a conversion).
 // Writing a key replaces its entry whatever kind it held before.
@@ -49,14 +57,39 @@ public:
     // Removes every entry, whatever its key.
     void DeleteAll();
 
-    // Writes the changes since the last flush. Returns false when the backend could not write
-    // them; they stay pending and the next flush tries again.
+    // Runs the snapshot writers (when this is the current store), then writes the changes
+    // since the last flush. Returns false when they are not on disk: the backend could not
+    // write them, or an earlier failure's back-off has not run out. They stay pending.
     bool Flush();
+    // Flush, trying the backend even while backing off (pause, quit).
+    bool FlushNow();
     // True when the image holds changes that have not been flushed.
     bool IsDirty() const;
+    // True after a write failed, until one succeeds.
+    bool WritesFailing() const { return failedWrites_ > 0; }
     // The periodic flush: call once a frame with the unscaled frame time. Every
-    // autoFlushSeconds the store flushes if it is dirty.
+    // autoFlushSeconds the store flushes (the snapshot writers may have something to write).
     void Tick(float unscaledDeltaSeconds);
+
+    // ---- Snapshot writers ----
+
+    // Called at the start of every flush of the current store, before the changes are
+    // gathered; they write into the image and must not flush. Returns an id for removal.
+    static int AddSnapshotWriter(std::function<void()> writer);
+    static void RemoveSnapshotWriter(int id);
+
+    // ---- Entries that could not be used ----
+
+    // What the backend found in a row it could not read as a value ("NULL where an integer
+    // belongs"); the row is left out of the image. Null when there was none for this key.
+    const std::string* UnreadableEntry(std::string_view key) const;
+    size_t UnreadableEntryCount() const { return unreadable_.size(); }
+    // True the first time it is asked for a key since the key was last written, so each
+    // damaged entry is reported once.
+    bool FirstReport(std::string_view key);
+
+    // The entry itself, or null; for code that must tell an absent entry from another kind.
+    const PreferenceValue* Find(std::string_view key) const;
 
     size_t KeyCount() const { return entries_.size(); }
     // Visits every entry (in no particular order); for tools and the debug console.
@@ -68,6 +101,15 @@ public:
     static void SetCurrent(PreferenceStore* store);
 
     float autoFlushSeconds = 5.0f;
+    // Back-off after a failed write, in wall-clock seconds: the first delay and the longest.
+    double firstRetrySeconds = 1.0;
+    double longestRetrySeconds = 60.0;
+    // Wall-clock seconds the back-off is measured in; tests replace it.
+    double (*wallClock)() = &SteadySeconds;
+    // Called after every successful write to the backend (tools count flushes with it).
+    std::function<void()> onWritten;
+
+    static double SteadySeconds();
 
 protected:
     PreferenceStore() = default;
@@ -87,6 +129,8 @@ protected:
 
     // For a backend filling the image from disk: sets an entry without marking it changed.
     void LoadEntry(std::string key, PreferenceValue value);
+    // For a backend: a row it could not read, left out of the image.
+    void NoteUnreadableEntry(std::string key, std::string description);
 
 private:
     struct StringHash {
@@ -96,15 +140,20 @@ private:
     using EntryMap = std::unordered_map<std::string, PreferenceValue, StringHash, std::equal_to<>>;
     using KeySet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
 
-    const PreferenceValue* Find(std::string_view key) const;
+    bool Flush(bool evenWhileBackingOff);
     void Set(std::string_view key, PreferenceValue value);
     void MarkChanged(std::string_view key);
+    void ForgetDamage(std::string_view key);
 
     EntryMap entries_;
     KeySet changedKeys_;  // set or deleted since the last flush
     bool deleteAllPending_ = false;
     float secondsSinceFlush_ = 0.0f;
     std::vector<Change> changeBuffer_;  // reused by every flush
+    int failedWrites_ = 0;              // in a row
+    double nextRetry_ = 0.0;            // wallClock() time
+    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> unreadable_;
+    KeySet reported_;
 };
 
 }  // namespace bw

@@ -21,9 +21,15 @@ public:
     // The screen size the running loop was asked for (its window's size before the first frame).
     static glm::ivec2 RequestedSize();
 
-    // Draws over the scene after every camera, before the debug console, with the screen's
-    // framebuffer bound (the interface toolkit installs itself here). Empty: nothing.
-    using InterfaceDrawer = std::function<void(glm::ivec2 drawableSize)>;
+    // Draws over the scene (the interface toolkit installs itself here). prepare, when set,
+    // does the frame's CPU work (layout, what to draw, buffers) once every camera's picture is
+    // handed to the GPU, so it runs while those are rasterized; draw draws after every camera,
+    // before the debug console, with the screen's framebuffer bound. Empty: nothing.
+    struct InterfaceDrawer {
+        std::function<void(glm::ivec2 drawableSize)> prepare;
+        std::function<void(glm::ivec2 drawableSize)> draw;
+        explicit operator bool() const { return static_cast<bool>(draw); }
+    };
     static void SetInterfaceDrawer(InterfaceDrawer drawer);
     static const InterfaceDrawer& Interface();
     // Drawers outside the renderer (the interface) add the draw calls they made to the frame's

@@ -336,6 +336,10 @@ bool Renderer::Init(std::string* error) {
         Shutdown();
         return false;
     }
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view name = rendererName ? rendererName : "";
+    softwareRasterizer = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
+                         name.find("SwiftShader") != std::string_view::npos;
     glGenBuffers(1, &instanceBuffer);
     BuildMeshes();
     BuildTextures();
@@ -494,6 +498,12 @@ void Renderer::SetViewport(int width, int height) {
     viewportHeight = std::max(height, 1);
 }
 
+void Renderer::Submit() const {
+    if (softwareRasterizer) {
+        glFlush();
+    }
+}
+
 void Renderer::WaitForGpu() const { glFinish(); }
 
 void Renderer::SetMaterial(int id, const RenderMaterial& material) { materials[id] = material; }
@@ -515,8 +525,14 @@ void Renderer::Draw(const RenderCamera& camera, const DirectionalLight& light,
     const glm::mat4 viewProjection = camera.projection * camera.view;
     const bool covered = IsScreenCoveredByAPlane(instances, cullingMask, viewProjection);
     if (camera.clear) {
+        // Depth and stencil together even though nothing uses the stencil: a combined buffer
+        // cleared in full is a plain fill, while clearing its depth alone has to keep every
+        // stencil byte (a software rasterizer then reads and rewrites the whole buffer).
+        const GLbitfield depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, camera.clearColor.a);
-        glClear(covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(covered ? depthStencil : GL_COLOR_BUFFER_BIT | depthStencil);
     }
 
     SortIntoBatches(instances, cullingMask, viewProjection);

@@ -137,6 +137,10 @@ public:
     // view are skipped; round meshes small on screen use a lower detail level.
     void Draw(const RenderCamera& camera, const DirectionalLight& light,
               std::span<const RenderInstance> instances, uint32_t cullingMask = kEverythingMask);
+    // Hands what was asked so far to the GPU without waiting for it where that lets the CPU go
+    // on with other work meanwhile: a software rasterizer, which runs on other cores. (A tiling
+    // GPU would only split its frame, so there it waits for the frame's end.)
+    void Submit() const;
     // Returns once the GPU has finished everything asked of it (benchmarks).
     void WaitForGpu() const;
 
@@ -232,6 +236,7 @@ private:
                                  const glm::mat4& viewProjection) const;
 
     bool ready = false;
+    bool softwareRasterizer = false;  // GL runs on the CPU (llvmpipe, softpipe, SwiftShader)
     ShaderVariant variants[kShaderVariantCount];
     FrameUniforms frameUniforms;
     GlProgram skyProgram;

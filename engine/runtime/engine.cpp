@@ -1,7 +1,13 @@
 #include "engine/runtime/engine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/core/component_services.h"
 #include "engine/core/log.h"
@@ -13,6 +19,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/memory_preference_store.h"
 #include "engine/platform/platform_services.h"
+#include "engine/platform/quit_signals.h"
 #include "engine/platform/sqlite_preference_store.h"
 #include "engine/platform/window.h"
 #include "engine/render/particle_renderer.h"
@@ -71,13 +78,18 @@ bool Engine::Init(std::string* error) {
     services.routines = &routines;
     services.delayed = &delayed;
 
+    if (options.quitOnSignals) {
+        InstallQuitSignals();
+    }
     if (!OpenDataDirectory(error)) {
+        if (startFailure == StartFailure::None) startFailure = StartFailure::Other;
         return false;
     }
     Log::Infof("bridgewright {} starting ({}, seed {}, data in {})", PlatformServices::AppVersion(),
                ModeName(options.mode), seed, dataDirectory.string());
 
     if (options.mode != EngineMode::Headless && !OpenWindow(error)) {
+        startFailure = StartFailure::Other;
         return false;
     }
 
@@ -87,11 +99,13 @@ bool Engine::Init(std::string* error) {
             SceneManager::LoadSceneList(options.sceneList.string());
         } catch (const std::exception& e) {
             if (error) *error = e.what();
+            startFailure = StartFailure::Other;
             return false;
         }
         SceneManager::LoadScene(options.startScene);
         if (!SceneManager::ProcessPendingLoad()) {
             if (error) *error = "the start scene could not be loaded (see the log)";
+            startFailure = StartFailure::Other;
             return false;
         }
     }
@@ -114,10 +128,50 @@ bool Engine::OpenDataDirectory(std::string* error) {
         if (error) *error = "cannot create the data directory " + dataDirectory.string() + ": " + failure.message();
         return false;
     }
+    // Before the log: a second instance must not write into the first one's files at all.
+    std::string reason;
+    bool heldByAnother = false;
+    dataDirectoryLock = DataDirectoryLock::Acquire(dataDirectory, &reason, &heldByAnother);
+    if (!dataDirectoryLock) {
+        if (heldByAnother) {
+            startFailure = StartFailure::DataDirectoryInUse;
+            if (error) *error = reason;
+            return false;
+        }
+        // A directory where no lock file can be made cannot hold the store either; the store
+        // says so and keeps everything in memory.
+        Log::Warningf("data directory: {}", reason);
+    }
     Log::OpenFile(dataDirectory / "bridgewright.log");
-    store = std::make_unique<SqlitePreferenceStore>(dataDirectory);
+    auto sqliteStore = std::make_unique<SqlitePreferenceStore>(dataDirectory);
+    diskStore = sqliteStore.get();
+    store = std::move(sqliteStore);
     PreferenceStore::SetCurrent(store.get());
+    InstallFlushProbe();
+    diskStore->BackUpAtStart();
     return true;
+}
+
+void Engine::InstallFlushProbe() {
+    const char* traceFile = std::getenv("BW_FLUSH_TRACE");
+    const char* exitAfter = std::getenv("BW_EXIT_AFTER_FLUSH");
+    if ((traceFile == nullptr || traceFile[0] == '\0') && exitAfter == nullptr) {
+        return;
+    }
+    if (traceFile != nullptr && traceFile[0] != '\0') {
+        flushTrace = open(traceFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
+    const long long lastFlush = exitAfter != nullptr ? std::atoll(exitAfter) : 0;
+    store->onWritten = [this, lastFlush, count = 0LL]() mutable {
+        ++count;
+        if (flushTrace >= 0) {
+            const std::string line = fmt::format("{} {} {:.6f}\n", count, Time::frameCount, Time::timeAsDouble);
+            [[maybe_unused]] const ssize_t written = write(flushTrace, line.data(), line.size());
+        }
+        if (lastFlush > 0 && count >= lastFlush) {
+            raise(SIGKILL);
+        }
+    };
 }
 
 bool Engine::OpenWindow(std::string* error) {
@@ -199,7 +253,15 @@ bool Engine::Frame() {
         window->SwapBuffers();
     }
     SceneManager::ProcessPendingLoad();
-    store->Tick(steps.stepSeconds * static_cast<float>(steps.count));
+    const float steppedSeconds = steps.stepSeconds * static_cast<float>(steps.count);
+    store->Tick(steppedSeconds);
+    if (diskStore) {
+        diskStore->AdvanceBackupClock(steppedSeconds * Time::timeScale);
+    }
+    if (const int signal = QuitSignalReceived(); signal != 0 && options.quitOnSignals && !quitRequested) {
+        Log::Infof("{} received: saving and quitting", QuitSignalName(signal));
+        RequestQuit();
+    }
     // This frame's presses and movements are spent; the next frame's arrive from here on.
     Input::BeginFrame();
 
@@ -234,9 +296,13 @@ void Engine::Render() {
     GatherRenderInstances(instances);
 
     // Every camera in increasing depth: its layers' meshes, the sky, then its layers' particles.
+    // Cameras drawing into textures go first: only the interface shows those, so their order
+    // against the screen's cameras does not change the picture, and their small pictures are
+    // rasterized while the screen's are still being handed over.
     int particleCalls = 0;
     bool screenDrawn = false;
     Camera::AllInDrawOrder(drawOrder);
+    std::stable_partition(drawOrder.begin(), drawOrder.end(), [](const Camera* camera) { return camera->targetTexture != nullptr; });
     for (Camera* camera : drawOrder) {
         RenderTexture* target = camera->targetTexture.get();
         glm::ivec2 targetSize = size;
@@ -279,11 +345,18 @@ void Engine::Render() {
     }
     frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
 
+    // The GPU rasterizes the cameras' pictures while the interface is laid out.
+    renderer->Submit();
+    const Presentation::InterfaceDrawer& interface = Presentation::Interface();
+    if (interface && interface.prepare) {
+        interface.prepare(size);
+    }
+
     // The interface and the console over the finished scene, one sample a pixel.
     window->BindOverlayTarget();
 
-    if (Presentation::Interface()) {
-        Presentation::Interface()(size);
+    if (interface) {
+        interface.draw(size);
     }
     frameDrawCalls += Presentation::TakeDrawCalls();
     DebugConsole::Draw();
@@ -326,7 +399,7 @@ void Engine::OnPaused() {
     SceneManager::BroadcastApplicationPause(true);
     // The game saves its state when it is paused; make sure that reaches the disk, as the
     // platform may end a paused app without another word.
-    store->Flush();
+    store->FlushNow();
 }
 
 void Engine::OnResumed() {
@@ -351,7 +424,12 @@ void Engine::Shutdown() {
     routines.Clear();
     delayed.Clear();
     if (store) {
-        store->Flush();
+        store->FlushNow();
+        const bool onDisk = options.memoryStore || (diskStore != nullptr && diskStore->IsOnDisk());
+        progressSaved = onDisk && !store->IsDirty() && !store->WritesFailing();
+        if (!progressSaved) {
+            Log::Error("the progress of this session could not be saved (see the lines above)");
+        }
     }
     PreferenceStore::SetCurrent(nullptr);
     ComponentServices& services = CurrentComponentServices();
@@ -363,6 +441,11 @@ void Engine::Shutdown() {
     window.reset();
     Log::Info("bridgewright stopped");
     Log::CloseFile();
+    if (flushTrace >= 0) {
+        close(flushTrace);
+        flushTrace = -1;
+    }
+    dataDirectoryLock.reset();
     currentEngine = nullptr;
     Presentation::End();
 }

@@ -8,9 +8,13 @@
 //   engine.Shutdown();              // quit broadcast, scene unload, final flush
 //
 // One frame: input → update of every enabled component → routines → delayed calls →
-// removals → render → scene change → the store's periodic flush. A frame longer than
-// Time::maximumStepDeltaTime of game time runs its updates (to the removals) as several equal
-// steps before the one render (Time::SplitFrame).
+// removals → render → scene change → the store's periodic flush (and, every game hour, a
+// backup of the store). A frame longer than Time::maximumStepDeltaTime of game time runs its
+// updates (to the removals) as several equal steps before the one render (Time::SplitFrame).
+//
+// Tools that test the store's crash safety set two environment variables: BW_FLUSH_TRACE=FILE
+// appends "<flush number> <frame> <game seconds>" to FILE after every write of the store,
+// and BW_EXIT_AFTER_FLUSH=N ends the process with SIGKILL right after the N-th write.
 //
 // Modes: Windowed (an SDL window, real frame times), Headless (no window, GL or audio; fixed
 // frame time, as fast as the CPU allows), Offscreen (SDL's offscreen driver: renders with no
@@ -29,13 +33,16 @@
 #include "engine/core/delayed_calls.h"
 #include "engine/core/routine.h"
 #include "engine/platform/window.h"
+#include "engine/render/presentation.h"
 
 namespace bw {
 
 class Camera;
+class DataDirectoryLock;
 class ParticleRenderer;
 class PreferenceStore;
 class Renderer;
+class SqlitePreferenceStore;
 
 enum class EngineMode { Windowed, Headless, Offscreen };
 
@@ -52,7 +59,12 @@ struct EngineOptions {
     int startScene = 0;
     // Offscreen: render every frame (true) or only when a screenshot is asked for.
     bool renderEveryFrame = true;
+    // SIGINT, SIGTERM and SIGHUP quit the loop the normal way (the game saves as at any quit).
+    bool quitOnSignals = false;
 };
+
+// Why Init failed.
+enum class StartFailure { None, DataDirectoryInUse, Other };
 
 struct RunLimits {
     int64_t maxFrames = -1;      // -1: no limit
@@ -74,16 +86,19 @@ public:
     static bool Presents();
 
     // Draws over the scene after every camera, before the debug console, with the screen's
-    // framebuffer bound (the interface toolkit installs itself here). Empty: nothing.
-    using InterfaceDrawer = std::function<void(glm::ivec2 drawableSize)>;
+    // framebuffer bound (the interface toolkit installs itself here); its preparing step runs
+    // while the cameras' pictures are rasterized. Empty: nothing.
+    using InterfaceDrawer = Presentation::InterfaceDrawer;
     static void SetInterfaceDrawer(InterfaceDrawer drawer);
     // Drawers outside the engine (the interface) add the draw calls they made to the frame's
     // count. Nothing when no engine runs.
     static void AddDrawCalls(int count);
 
-    // Opens the data directory, the log file, the store, the window and renderer (when the
-    // mode has them) and loads the start scene. False and a reason on failure.
+    // Locks the data directory, opens the log file, the store, the window and renderer (when
+    // the mode has them) and loads the start scene. False and a reason on failure; a data
+    // directory another instance holds is StartFailure::DataDirectoryInUse.
     bool Init(std::string* error);
+    StartFailure LastStartFailure() const { return startFailure; }
 
     // One frame. False once the app is quitting.
     bool Frame();
@@ -96,6 +111,10 @@ public:
     // Quit broadcast, unload of every scene, final flush of the store, window closed.
     // Idempotent; the destructor calls it.
     void Shutdown();
+    // False when the progress did not all reach the disk: the last write of the store failed,
+    // changes are still pending, or the store fell back to memory. True for an intended
+    // memory store. Meaningful after Shutdown.
+    bool ProgressSaved() const { return progressSaved; }
 
     // Renders the current state (offscreen or windowed) and writes it as a PNG.
     bool SaveScreenshot(const std::filesystem::path& file, std::string* error);
@@ -122,12 +141,15 @@ public:
 
 private:
     bool OpenDataDirectory(std::string* error);
+    void InstallFlushProbe();
     bool OpenWindow(std::string* error);
     void Render();
 
     EngineOptions options;
     std::filesystem::path dataDirectory;
+    std::unique_ptr<DataDirectoryLock> dataDirectoryLock;
     std::unique_ptr<PreferenceStore> store;
+    SqlitePreferenceStore* diskStore = nullptr;  // the store, when it is the SQLite one
     std::unique_ptr<Window> window;
     PlatformEvents platformEvents;
     std::unique_ptr<Renderer> renderer;
@@ -137,10 +159,13 @@ private:
     RoutineRunner routines;
     DelayedCalls delayed;
     double lastWallClock = 0.0;
+    StartFailure startFailure = StartFailure::None;
     bool initialised = false;
     bool shutDown = false;
     bool quitRequested = false;
     bool paused = false;
+    bool progressSaved = true;
+    int flushTrace = -1;  // the tools' flush trace file (BW_FLUSH_TRACE), when asked for
 };
 
 }  // namespace bw

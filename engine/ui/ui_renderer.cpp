@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include <SDL2/SDL.h>
@@ -32,52 +33,60 @@ constexpr float kModeGlyph = 2.0f;
 constexpr float kModeRawPremultiplied = 3.0f;
 constexpr float kModeRawStraight = 4.0f;
 
+// aSource says where a pixel's texel comes from. Pages: (layer, 1) for sprites and glyphs,
+// (0, 0) for plain colour. Raw pictures: (1 straight alpha | 0 premultiplied, 1), (0, 0) for
+// plain colour.
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aMode;
+layout(location = 3) in vec2 aSource;
 
 uniform vec2 uScreenSize;
 
 out vec2 vUv;
 out vec4 vColor;
-flat out int vMode;
+flat out vec2 vSource;
 
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vMode = int(aMode + 0.5);
+    vSource = aSource;
     gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Writes premultiplied colour; the blend is (one, one minus source alpha).
-constexpr const char* kFragmentShader = R"(
+// Both write premultiplied colour; the blend is (one, one minus source alpha). Each pixel takes
+// exactly one texture sample, which plain colour weighs at nothing.
+constexpr const char* kPagesFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
-flat in int vMode;
+flat in vec2 vSource;
 
-uniform sampler2D uSprites;
-uniform sampler2D uGlyphs;
-uniform sampler2D uRaw;
+uniform mediump sampler2DArray uPages;
 
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-    vec4 color = vColor;
-    if (vMode == 1) {
-        color *= texture(uSprites, vUv);
-    } else if (vMode == 2) {
-        color.a *= texture(uGlyphs, vUv).r;
-    } else if (vMode == 3) {
-        vec4 texel = texture(uRaw, vUv);
-        fragColor = vec4(texel.rgb * color.rgb * color.a, texel.a * color.a);
-        return;
-    } else if (vMode == 4) {
-        color *= texture(uRaw, vUv);
-    }
+    vec4 color = vColor * mix(vec4(1.0), texture(uPages, vec3(vUv, vSource.x)), vSource.y);
     fragColor = vec4(color.rgb * color.a, color.a);
+}
+)";
+
+constexpr const char* kRawFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in vec2 vSource;
+
+uniform mediump sampler2D uRaw;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    vec4 texel = mix(vec4(1.0), texture(uRaw, vUv), vSource.y);
+    // A picture of straight alpha is premultiplied here; a premultiplied one already is.
+    vec3 rgb = texel.rgb * mix(1.0, texel.a, vSource.x);
+    fragColor = vec4(rgb * vColor.rgb * vColor.a, texel.a * vColor.a);
 }
 )";
 
@@ -96,10 +105,86 @@ glm::vec2 SpriteUv(const Sprite* sprite, glm::vec2 fraction) {
             sprite->uvMax.y + (sprite->uvMin.y - sprite->uvMax.y) * fraction.y};
 }
 
+// How a piece of a sprite page looks wherever a quad samples it (bilinear filtering included).
+struct PieceLook {
+    bool uniform = false;  // every texel the same: any part of the quad shows the same colour
+    bool opaque = false;   // every texel fully opaque
+};
+
+// The looks of sprite pieces, worked out from the pages' pixels once and kept until a page
+// changes. Only pieces that stay the same from frame to frame (whole sprites, nine-slice parts)
+// are asked about, so the table stays small.
+class PieceLooks {
+public:
+    PieceLook Of(int page, glm::vec2 uvA, glm::vec2 uvB) {
+        const SpriteLibrary& sprites = SpriteLibrary::Get();
+        if (page < 0 || page >= sprites.PageCount()) {
+            return {};
+        }
+        const SpriteAtlasPage& atlas = sprites.Page(page);
+        if (atlas.width <= 0 || atlas.height <= 0 ||
+            atlas.rgba.size() < static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4) {
+            return {};
+        }
+        if (revisions.size() != static_cast<size_t>(sprites.PageCount())) {
+            revisions.assign(static_cast<size_t>(sprites.PageCount()), 0);
+            looks.clear();
+        }
+        if (revisions[static_cast<size_t>(page)] != atlas.revision) {
+            revisions[static_cast<size_t>(page)] = atlas.revision;
+            looks.clear();
+        }
+
+        // The texels bilinear filtering reads for coordinates between uvA and uvB: the two
+        // around each sample point, clamped to the page as the sampler clamps.
+        const glm::vec2 size(static_cast<float>(atlas.width), static_cast<float>(atlas.height));
+        const glm::vec2 low = glm::min(uvA, uvB) * size - 0.5f;
+        const glm::vec2 high = glm::max(uvA, uvB) * size - 0.5f;
+        const glm::ivec2 first = glm::clamp(glm::ivec2(glm::floor(low)), glm::ivec2(0), glm::ivec2(size) - 1);
+        const glm::ivec2 last = glm::clamp(glm::ivec2(glm::floor(high)) + 1, glm::ivec2(0), glm::ivec2(size) - 1);
+        const uint64_t key = (static_cast<uint64_t>(page) << 56) | (static_cast<uint64_t>(first.x) << 42) |
+                             (static_cast<uint64_t>(first.y) << 28) | (static_cast<uint64_t>(last.x) << 14) |
+                             static_cast<uint64_t>(last.y);
+        const auto found = looks.find(key);
+        if (found != looks.end()) {
+            return found->second;
+        }
+
+        PieceLook look{true, true};
+        const uint8_t* reference = &atlas.rgba[(static_cast<size_t>(first.y) * atlas.width + first.x) * 4];
+        for (int y = first.y; y <= last.y && (look.uniform || look.opaque); ++y) {
+            for (int x = first.x; x <= last.x; ++x) {
+                const uint8_t* texel = &atlas.rgba[(static_cast<size_t>(y) * atlas.width + x) * 4];
+                look.uniform = look.uniform && std::equal(texel, texel + 4, reference);
+                look.opaque = look.opaque && texel[3] == 255;
+            }
+        }
+        looks.emplace(key, look);
+        return look;
+    }
+
+private:
+    std::unordered_map<uint64_t, PieceLook> looks;
+    std::vector<uint64_t> revisions;
+};
+
+// A run of vertices of the list that draws one shape, and what the pass that leaves out what
+// is hidden needs to know of it.
+struct Shape {
+    int firstVertex = 0;
+    int vertexCount = 0;
+    int batch = 0;
+    UiBounds rect;            // screen pixels; the bounding box of the vertices
+    bool axisAligned = false;  // two triangles that fill rect exactly
+    bool splittable = false;   // any part of it shows the same colours as the whole (plain or uniform)
+    bool opaque = false;       // every pixel it covers ends up fully opaque
+};
+
 // Builds the triangles of one canvas into a draw list.
 class ListBuilder {
 public:
-    ListBuilder(UiDrawList& list, const UiCanvas& canvas) : list(list), canvas(canvas), scale(canvas.ScaleFactor()) {}
+    ListBuilder(UiDrawList& list, std::vector<Shape>& shapes, PieceLooks& looks, const UiCanvas& canvas)
+        : list(list), shapes(shapes), looks(looks), canvas(canvas), scale(canvas.ScaleFactor()) {}
 
     void Node(const UiNode& node) {
         matrix = node.rect->LocalToCanvas();
@@ -116,26 +201,26 @@ private:
         glm::vec2 uv;
     };
 
-    // Picks the batch for the next triangles, starting a new one when a texture or the clip differs.
-    void UseBatch(int spritePage, int glyphPage, unsigned int rawTexture) {
+    // Picks the batch for the next triangles, starting a new one when the clip changes or the
+    // texture they need is not the batch's: pages and a raw picture never share one, plain
+    // colour goes with either. page is the sprite or glyph page of what follows, -1 for none.
+    void UseBatch(int page, unsigned int rawTexture) {
+        currentPage = page;
+        const bool usesPages = page >= 0;
         const bool clipped = clip >= 0;
         const glm::ivec4 clipRect = clipped ? ClipRect() : glm::ivec4(0);
         if (!list.batches.empty()) {
             UiBatch& last = list.batches.back();
-            const bool fits = (spritePage < 0 || last.spritePage < 0 || last.spritePage == spritePage) &&
-                              (glyphPage < 0 || last.glyphPage < 0 || last.glyphPage == glyphPage) &&
-                              (rawTexture == 0 || last.rawTexture == 0 || last.rawTexture == rawTexture) &&
-                              last.clipped == clipped && (!clipped || last.clip == clipRect);
-            if (fits) {
-                if (spritePage >= 0) last.spritePage = spritePage;
-                if (glyphPage >= 0) last.glyphPage = glyphPage;
+            const bool texturesFit = rawTexture == 0 ? !usesPages || last.rawTexture == 0
+                                                     : !last.usesPages && (last.rawTexture == 0 || last.rawTexture == rawTexture);
+            if (texturesFit && last.clipped == clipped && (!clipped || last.clip == clipRect)) {
+                last.usesPages = last.usesPages || usesPages;
                 if (rawTexture != 0) last.rawTexture = rawTexture;
                 return;
             }
         }
         UiBatch batch;
-        batch.spritePage = spritePage;
-        batch.glyphPage = glyphPage;
+        batch.usesPages = usesPages;
         batch.rawTexture = rawTexture;
         batch.clipped = clipped;
         batch.clip = clipRect;
@@ -151,7 +236,7 @@ private:
     }
 
     void Vertex(const Corner& corner, const glm::vec4& color, float mode) {
-        list.vertices.push_back(UiVertex{Apply(matrix, corner.local) * scale, corner.uv, color, mode});
+        list.vertices.push_back(UiVertex{Apply(matrix, corner.local) * scale, corner.uv, color, mode, currentPage});
         list.batches.back().vertexCount += 1;
     }
 
@@ -161,24 +246,58 @@ private:
         Vertex(c, color, mode);
     }
 
-    // An axis-aligned quad of local space with the texture coordinates at its corners.
+    // Notes the vertices from firstVertex on as one shape.
+    void NoteShape(int firstVertex, bool quad, bool splittable, bool opaque) {
+        Shape shape;
+        shape.firstVertex = firstVertex;
+        shape.vertexCount = static_cast<int>(list.vertices.size()) - firstVertex;
+        shape.batch = static_cast<int>(list.batches.size()) - 1;
+        shape.rect = {glm::vec2(1e30f), glm::vec2(-1e30f)};
+        for (int i = firstVertex; i < firstVertex + shape.vertexCount; ++i) {
+            shape.rect.min = glm::min(shape.rect.min, list.vertices[static_cast<size_t>(i)].position);
+            shape.rect.max = glm::max(shape.rect.max, list.vertices[static_cast<size_t>(i)].position);
+        }
+        if (quad) {
+            // Corners in the order Quad emits them: lower left, lower right, upper right, upper left.
+            const glm::vec2 a = list.vertices[static_cast<size_t>(firstVertex)].position;
+            const glm::vec2 b = list.vertices[static_cast<size_t>(firstVertex + 1)].position;
+            const glm::vec2 c = list.vertices[static_cast<size_t>(firstVertex + 2)].position;
+            const glm::vec2 d = list.vertices[static_cast<size_t>(firstVertex + 5)].position;
+            shape.axisAligned = (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+                                (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y);
+        }
+        shape.splittable = shape.axisAligned && splittable;
+        shape.opaque = shape.axisAligned && opaque;
+        shapes.push_back(shape);
+    }
+
+    // An axis-aligned quad of local space with the texture coordinates at its corners. look
+    // tells how the sprite page looks under it (sprite quads only).
     void Quad(glm::vec2 min, glm::vec2 max, glm::vec2 uvLowerLeft, glm::vec2 uvUpperRight, const glm::vec4& color,
-              float mode) {
+              float mode, PieceLook look = {}) {
         if (max.x <= min.x || max.y <= min.y) {
             return;
         }
+        const int first = static_cast<int>(list.vertices.size());
         const Corner lowerLeft{min, uvLowerLeft};
         const Corner lowerRight{{max.x, min.y}, {uvUpperRight.x, uvLowerLeft.y}};
         const Corner upperRight{max, uvUpperRight};
         const Corner upperLeft{{min.x, max.y}, {uvLowerLeft.x, uvUpperRight.y}};
         Triangle(lowerLeft, lowerRight, upperRight, color, mode);
         Triangle(lowerLeft, upperRight, upperLeft, color, mode);
+        const bool plain = mode == kModeColor;
+        const bool sprite = mode == kModeSprite;
+        NoteShape(first, true, plain || (sprite && look.uniform), color.a >= 1.0f && (plain || (sprite && look.opaque)));
     }
 
     // A part of the picture: local rectangle [min, max] showing picture fractions [fromFraction, toFraction].
+    // Fixed parts (whole pictures, nine-slice parts) are looked at, so what they hide can be left out.
     void SpriteQuad(const Sprite* sprite, glm::vec2 min, glm::vec2 max, glm::vec2 fromFraction, glm::vec2 toFraction,
-                    const glm::vec4& color, float mode) {
-        Quad(min, max, SpriteUv(sprite, fromFraction), SpriteUv(sprite, toFraction), color, mode);
+                    const glm::vec4& color, float mode, bool fixedPart = false) {
+        const glm::vec2 uvA = SpriteUv(sprite, fromFraction);
+        const glm::vec2 uvB = SpriteUv(sprite, toFraction);
+        const PieceLook look = sprite && fixedPart ? looks.Of(sprite->page, uvA, uvB) : PieceLook{};
+        Quad(min, max, uvA, uvB, color, mode, look);
     }
 
     static glm::vec4 TintOf(const UiNode& node, const UiImage& image) {
@@ -198,7 +317,7 @@ private:
         }
         const Sprite* sprite = image.ResolvedSprite();
         const float mode = sprite ? kModeSprite : kModeColor;
-        UseBatch(sprite ? sprite->page : -1, -1, 0);
+        UseBatch(sprite ? sprite->page : -1, 0);
         list.elements += 1;
 
         glm::vec2 min = bounds.min;
@@ -213,7 +332,7 @@ private:
 
         switch (image.imageType) {
             case UiImageType::Simple:
-                SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode);
+                SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode, true);
                 break;
             case UiImageType::Sliced:
                 Sliced(sprite, image.borderScale, min, max, color, mode);
@@ -227,7 +346,7 @@ private:
     void Sliced(const Sprite* sprite, float borderScale, glm::vec2 min, glm::vec2 max, const glm::vec4& color,
                 float mode) {
         if (!sprite || sprite->border == glm::vec4(0.0f) || sprite->size.x <= 0.0f || sprite->size.y <= 0.0f) {
-            SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode);
+            SpriteQuad(sprite, min, max, {0, 0}, {1, 1}, color, mode, true);
             return;
         }
         // Borders in local units (left, bottom, right, top), shrunk together when the rect is smaller.
@@ -248,7 +367,7 @@ private:
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 SpriteQuad(sprite, {xs[column], ys[row]}, {xs[column + 1], ys[row + 1]}, {us[column], vs[row]},
-                           {us[column + 1], vs[row + 1]}, color, mode);
+                           {us[column + 1], vs[row + 1]}, color, mode, true);
             }
         }
     }
@@ -306,8 +425,10 @@ private:
 
         const Corner middle{min + size * 0.5f, SpriteUv(sprite, {0.5f, 0.5f})};
         for (size_t i = 0; i + 1 < count; ++i) {
+            const int first = static_cast<int>(list.vertices.size());
             Triangle(middle, edgePoint(start + direction * angles[i]), edgePoint(start + direction * angles[i + 1]),
                      color, mode);
+            NoteShape(first, false, false, false);
         }
     }
 
@@ -326,7 +447,7 @@ private:
             if (color.a <= 0.0f) {
                 continue;
             }
-            UseBatch(-1, glyph.page, 0);
+            UseBatch(glyph.page, 0);
             // Glyph pictures are stored top row first: the quad's top takes uvMin.y.
             Quad(bounds.min + glyph.min, bounds.min + glyph.max, {glyph.uvMin.x, glyph.uvMax.y},
                  {glyph.uvMax.x, glyph.uvMin.y}, color, kModeGlyph);
@@ -368,23 +489,171 @@ private:
         }
         const glm::vec2 extent = bounds.max - bounds.min;
         list.elements += 1;
-        UseBatch(-1, -1, raw.texture->colorTexture);
+        UseBatch(-1, raw.texture->colorTexture);
         Quad(bounds.min + from * extent, bounds.min + to * extent, uvMin + from * uvSize, uvMin + to * uvSize, color,
              raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
     }
 
     UiDrawList& list;
+    std::vector<Shape>& shapes;
+    PieceLooks& looks;
     const UiCanvas& canvas;
     float scale;
     glm::mat3 matrix{1.0f};
     UiBounds bounds;
     int clip = -1;
+    int currentPage = -1;
 };
 
-struct PageTexture {
-    GLuint name = 0;
+// The parts of rect outside cover, appended to out (at most four). False when they do not
+// overlap (rect is appended as it is).
+bool Subtract(const UiBounds& rect, const UiBounds& cover, std::vector<UiBounds>& out) {
+    const bool apart = cover.min.x >= rect.max.x || cover.max.x <= rect.min.x || cover.min.y >= rect.max.y ||
+                       cover.max.y <= rect.min.y;
+    if (apart) {
+        out.push_back(rect);
+        return false;
+    }
+    const float bottom = std::max(rect.min.y, cover.min.y);
+    const float top = std::min(rect.max.y, cover.max.y);
+    if (rect.min.y < cover.min.y) out.push_back({rect.min, {rect.max.x, cover.min.y}});
+    if (cover.max.y < rect.max.y) out.push_back({{rect.min.x, cover.max.y}, rect.max});
+    if (rect.min.x < cover.min.x) out.push_back({{rect.min.x, bottom}, {cover.min.x, top}});
+    if (cover.max.x < rect.max.x) out.push_back({{cover.max.x, bottom}, {rect.max.x, top}});
+    return true;
+}
+
+// Leaves out what opaque shapes drawn later hide. Going from the last shape to the first, each
+// opaque one adds its rect (within its clip) to the covers; a shape wholly under the covers is
+// dropped, and a plain or uniform quad partly under them keeps only the parts that show, cut
+// along the covers' edges. Pixels under a cover end up the cover's own whatever was drawn
+// before it, and a cut follows the same edges the cover's own triangles have, so the picture
+// stays exactly the same.
+class HiddenParts {
+public:
+    void LeaveOut(UiDrawList& list, const std::vector<Shape>& shapes) {
+        constexpr size_t kMaxCovers = 64;
+        constexpr size_t kMaxPieces = 8;
+        covers.clear();
+        fates.assign(shapes.size(), Fate{});
+        pieces.clear();
+        bool anyHidden = false;
+        for (size_t i = shapes.size(); i-- > 0;) {
+            const Shape& shape = shapes[i];
+            visible.assign(1, shape.rect);
+            bool overlapped = false;
+            for (const UiBounds& cover : covers) {
+                cut.clear();
+                for (const UiBounds& part : visible) {
+                    overlapped = Subtract(part, cover, cut) || overlapped;
+                }
+                visible.swap(cut);
+                if (visible.empty() || visible.size() > kMaxPieces) {
+                    break;
+                }
+            }
+            Fate& fate = fates[i];
+            if (visible.empty()) {
+                fate.gone = true;
+                anyHidden = true;
+            } else if (overlapped && shape.splittable && visible.size() <= kMaxPieces) {
+                fate.firstPiece = static_cast<int>(pieces.size());
+                fate.pieceCount = static_cast<int>(visible.size());
+                pieces.insert(pieces.end(), visible.begin(), visible.end());
+                anyHidden = true;
+            }
+            if (shape.opaque && covers.size() < kMaxCovers) {
+                UiBounds area = shape.rect;
+                const UiBatch& batch = list.batches[static_cast<size_t>(shape.batch)];
+                if (batch.clipped) {
+                    area.min = glm::max(area.min, glm::vec2(batch.clip.x, batch.clip.y));
+                    area.max = glm::min(area.max, glm::vec2(batch.clip.x + batch.clip.z, batch.clip.y + batch.clip.w));
+                }
+                if (area.max.x > area.min.x && area.max.y > area.min.y) {
+                    covers.push_back(area);
+                }
+            }
+        }
+        if (anyHidden) {
+            Rebuild(list, shapes);
+        }
+    }
+
+private:
+    struct Fate {
+        bool gone = false;
+        int firstPiece = 0;
+        int pieceCount = 0;  // 0: the shape as it is
+    };
+
+    void Rebuild(UiDrawList& list, const std::vector<Shape>& shapes) {
+        vertices.clear();
+        for (UiBatch& batch : list.batches) {
+            batch.vertexCount = 0;
+        }
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& shape = shapes[i];
+            const Fate& fate = fates[i];
+            if (fate.gone) {
+                continue;
+            }
+            UiBatch& batch = list.batches[static_cast<size_t>(shape.batch)];
+            if (batch.vertexCount == 0) {
+                batch.firstVertex = static_cast<int>(vertices.size());
+            }
+            const auto first = list.vertices.begin() + shape.firstVertex;
+            if (fate.pieceCount == 0) {
+                vertices.insert(vertices.end(), first, first + shape.vertexCount);
+                batch.vertexCount += shape.vertexCount;
+                continue;
+            }
+            // Every part of a plain or uniform quad looks the same: the pieces sample its middle.
+            UiVertex like = *first;
+            glm::vec2 uvLow(1e30f);
+            glm::vec2 uvHigh(-1e30f);
+            for (auto v = first; v != first + shape.vertexCount; ++v) {
+                uvLow = glm::min(uvLow, v->uv);
+                uvHigh = glm::max(uvHigh, v->uv);
+            }
+            like.uv = (uvLow + uvHigh) * 0.5f;
+            for (int p = fate.firstPiece; p < fate.firstPiece + fate.pieceCount; ++p) {
+                const UiBounds& piece = pieces[static_cast<size_t>(p)];
+                const glm::vec2 corners[4] = {piece.min, {piece.max.x, piece.min.y}, piece.max, {piece.min.x, piece.max.y}};
+                for (int corner : {0, 1, 2, 0, 2, 3}) {
+                    like.position = corners[corner];
+                    vertices.push_back(like);
+                }
+                batch.vertexCount += 6;
+            }
+        }
+        list.vertices.swap(vertices);
+        list.batches.erase(std::remove_if(list.batches.begin(), list.batches.end(),
+                                          [](const UiBatch& batch) { return batch.vertexCount == 0; }),
+                           list.batches.end());
+    }
+
+    std::vector<UiBounds> covers;
+    std::vector<UiBounds> visible;
+    std::vector<UiBounds> cut;
+    std::vector<UiBounds> pieces;
+    std::vector<Fate> fates;
+    std::vector<UiVertex> vertices;
+};
+
+// What a layer of the page array holds: a sprite page or a glyph page at a revision.
+struct LayerContent {
+    bool glyphs = false;
+    int page = -1;  // -1: nothing uploaded
     uint64_t revision = 0;
-    bool uploaded = false;
+    bool operator==(const LayerContent&) const = default;
+};
+
+// A vertex as the GPU gets it.
+struct GpuVertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec2 source;  // see kVertexShader
 };
 
 }  // namespace
@@ -398,14 +667,23 @@ void UiDrawList::Clear() {
 // The GL objects, made in one context.
 struct UiRenderer::Gl {
     void* context = nullptr;
-    GlProgram program;
-    GLint screenSize = -1;
+    GlProgram pagesProgram;
+    GLint pagesScreenSize = -1;
+    GlProgram rawProgram;
+    GLint rawScreenSize = -1;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     size_t bufferBytes = 0;
-    std::vector<PageTexture> spritePages;
-    std::vector<PageTexture> glyphPages;
-    GLuint blank = 0;  // bound where a batch uses no texture of a kind
+
+    // Sprite pages in the first layers, glyph pages after them.
+    GLuint pages = 0;
+    glm::ivec2 layerSize{0};
+    std::vector<LayerContent> layers;  // one for each layer made
+    std::vector<glm::vec2> uvScales;   // a page's share of its layer, for this frame's pages
+    int spriteLayers = 0;
+
+    std::vector<GpuVertex> vertices;
+    std::vector<uint8_t> expanded;  // a glyph page as RGBA, on its way to its layer
 };
 
 UiRenderer& UiRenderer::Get() {
@@ -414,19 +692,32 @@ UiRenderer& UiRenderer::Get() {
 }
 
 void UiRenderer::Install() {
-    Presentation::SetInterfaceDrawer([](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); });
+    Presentation::SetInterfaceDrawer({[](glm::ivec2 drawableSize) { UiRenderer::Get().Prepare(drawableSize); },
+                                      [](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); }});
 }
 
+// What building a draw list keeps from frame to frame.
+struct UiRenderer::Building {
+    std::vector<Shape> shapes;
+    PieceLooks looks;
+    HiddenParts hidden;
+};
+
 void UiRenderer::BuildDrawList(glm::ivec2 drawableSize) {
+    if (!building) {
+        building = new Building();  // kept with the renderer, for the whole program
+    }
     list.Clear();
+    building->shapes.clear();
     UiCanvas::NoteDrawableSize(drawableSize);
     for (UiCanvas* canvas : UiCanvas::All()) {
         canvas->Layout();
-        ListBuilder builder(list, *canvas);
+        ListBuilder builder(list, building->shapes, building->looks, *canvas);
         for (const UiNode& node : canvas->Nodes()) {
             builder.Node(node);
         }
     }
+    building->hidden.LeaveOut(list, building->shapes);
 }
 
 bool UiRenderer::EnsureGl() {
@@ -436,7 +727,8 @@ bool UiRenderer::EnsureGl() {
     }
     if (gl && gl->context != context) {
         // The context the objects lived in is gone with them.
-        gl->program.Abandon();
+        gl->pagesProgram.Abandon();
+        gl->rawProgram.Abandon();
         delete gl;
         gl = nullptr;
         failed = false;
@@ -450,83 +742,163 @@ bool UiRenderer::EnsureGl() {
 
     auto made = std::make_unique<Gl>();
     std::string error;
-    if (!made->program.Build(kVertexShader, kFragmentShader, &error)) {
+    if (!made->pagesProgram.Build(kVertexShader, kPagesFragmentShader, &error) ||
+        !made->rawProgram.Build(kVertexShader, kRawFragmentShader, &error)) {
         Log::Errorf("interface renderer: {}", error);
         failed = true;
         return false;
     }
     gl = made.release();
     gl->context = context;
-    gl->screenSize = gl->program.Uniform("uScreenSize");
-    gl->program.Use();
-    glUniform1i(gl->program.Uniform("uSprites"), 0);
-    glUniform1i(gl->program.Uniform("uGlyphs"), 1);
-    glUniform1i(gl->program.Uniform("uRaw"), 2);
+    gl->pagesScreenSize = gl->pagesProgram.Uniform("uScreenSize");
+    gl->pagesProgram.Use();
+    glUniform1i(gl->pagesProgram.Uniform("uPages"), 0);
+    gl->rawScreenSize = gl->rawProgram.Uniform("uScreenSize");
+    gl->rawProgram.Use();
+    glUniform1i(gl->rawProgram.Uniform("uRaw"), 1);
 
     glGenVertexArrays(1, &gl->vertexArray);
     glGenBuffers(1, &gl->vertexBuffer);
     glBindVertexArray(gl->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
-    const GLsizei stride = sizeof(UiVertex);
+    const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, mode)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, source)));
     glBindVertexArray(0);
-
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &gl->blank);
-    glBindTexture(GL_TEXTURE_2D, gl->blank);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &gl->pages);
     return true;
 }
 
-namespace {
+void UiRenderer::UploadPages() {
+    const SpriteLibrary& sprites = SpriteLibrary::Get();
+    const FontSystem& fonts = FontSystem::Get();
+    const int spritePages = sprites.PageCount();
+    const int glyphPages = fonts.PageCount();
 
-// Makes or refreshes the GL copy of a page.
-GLuint PageName(std::vector<PageTexture>& pages, int index, int width, int height, uint64_t revision,
-                const uint8_t* pixels, bool singleChannel) {
-    if (index < 0 || width <= 0 || height <= 0 || !pixels) {
-        return 0;
+    // One layer a page (at least one, so the array exists), as large as the largest page.
+    glm::ivec2 size(1);
+    for (int page = 0; page < spritePages; ++page) {
+        size = glm::max(size, glm::ivec2(sprites.Page(page).width, sprites.Page(page).height));
     }
-    if (pages.size() <= static_cast<size_t>(index)) {
-        pages.resize(static_cast<size_t>(index) + 1);
+    for (int page = 0; page < glyphPages; ++page) {
+        size = glm::max(size, glm::ivec2(fonts.Page(page).width, fonts.Page(page).height));
     }
-    PageTexture& page = pages[static_cast<size_t>(index)];
-    if (page.name == 0) {
-        glGenTextures(1, &page.name);
+    const int needed = std::max(spritePages + glyphPages, 1);
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, gl->pages);
+    if (static_cast<int>(gl->layers.size()) < needed || gl->layerSize != size) {
+        // Room for a few more glyph pages before the array is made again.
+        const int layers = needed + 2;
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size.x, size.y, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl->layers.assign(static_cast<size_t>(layers), LayerContent{});
+        gl->layerSize = size;
     }
-    glBindTexture(GL_TEXTURE_2D, page.name);
-    if (!page.uploaded || page.revision != revision) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, singleChannel ? GL_R8 : GL_RGBA8, width, height, 0,
-                     singleChannel ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        page.uploaded = true;
-        page.revision = revision;
+    gl->spriteLayers = spritePages;
+    gl->uvScales.assign(static_cast<size_t>(spritePages + glyphPages), glm::vec2(1.0f));
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int layer = 0; layer < spritePages + glyphPages; ++layer) {
+        const bool glyphs = layer >= spritePages;
+        const int page = glyphs ? layer - spritePages : layer;
+        const SpriteAtlasPage* spritePage = glyphs ? nullptr : &sprites.Page(page);
+        const GlyphAtlasPage* glyphPage = glyphs ? &fonts.Page(page) : nullptr;
+        const glm::ivec2 pageSize = glyphs ? glm::ivec2(glyphPage->width, glyphPage->height)
+                                           : glm::ivec2(spritePage->width, spritePage->height);
+        const size_t texels = static_cast<size_t>(std::max(pageSize.x, 0)) * static_cast<size_t>(std::max(pageSize.y, 0));
+        const bool filled = glyphs ? glyphPage->coverage.size() >= texels : spritePage->rgba.size() >= texels * 4;
+        if (texels == 0 || !filled) {
+            continue;
+        }
+        gl->uvScales[static_cast<size_t>(layer)] = glm::vec2(pageSize) / glm::vec2(size);
+
+        const LayerContent content{glyphs, page, glyphs ? glyphPage->revision : spritePage->revision};
+        LayerContent& held = gl->layers[static_cast<size_t>(layer)];
+        if (held == content) {
+            continue;
+        }
+        const uint8_t* rgba = glyphs ? nullptr : spritePage->rgba.data();
+        if (glyphs) {
+            // Coverage becomes the alpha of white: a glyph then tints like a sprite.
+            gl->expanded.resize(texels * 4);
+            for (size_t i = 0; i < texels; ++i) {
+                uint8_t* texel = &gl->expanded[i * 4];
+                texel[0] = texel[1] = texel[2] = 255;
+                texel[3] = glyphPage->coverage[i];
+            }
+            rgba = gl->expanded.data();
+        }
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, pageSize.x, pageSize.y, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        held = content;
     }
-    return page.name;
 }
 
-}  // namespace
+void UiRenderer::UploadVertices() {
+    gl->vertices.resize(list.vertices.size());
+    const int layerCount = static_cast<int>(gl->uvScales.size());
+    for (size_t i = 0; i < list.vertices.size(); ++i) {
+        const UiVertex& vertex = list.vertices[i];
+        GpuVertex& out = gl->vertices[i];
+        out.position = vertex.position;
+        out.uv = vertex.uv;
+        out.color = vertex.color;
+        const int layer = vertex.page < 0              ? -1
+                          : vertex.mode == kModeSprite ? vertex.page
+                          : vertex.mode == kModeGlyph  ? gl->spriteLayers + vertex.page
+                                                       : -1;
+        if (layer >= 0 && layer < layerCount) {
+            out.uv *= gl->uvScales[static_cast<size_t>(layer)];
+            out.source = {static_cast<float>(layer), 1.0f};
+        } else if (vertex.mode == kModeRawPremultiplied || vertex.mode == kModeRawStraight) {
+            out.source = {vertex.mode == kModeRawStraight ? 1.0f : 0.0f, 1.0f};
+        } else {
+            out.source = {0.0f, 0.0f};  // plain colour, or a page that is not there: no texel
+        }
+    }
+
+    // Fresh storage each frame, so the driver need not wait for a frame still drawing from it.
+    glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
+    const size_t bytes = gl->vertices.size() * sizeof(GpuVertex);
+    gl->bufferBytes = std::max(bytes, gl->bufferBytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), gl->vertices.data());
+}
+
+bool UiRenderer::Prepare(glm::ivec2 drawableSize) {
+    prepared = false;
+    BuildDrawList(drawableSize);
+    if (!list.vertices.empty()) {
+        if (!EnsureGl()) {
+            return false;
+        }
+        UploadPages();
+        glBindVertexArray(gl->vertexArray);
+        UploadVertices();
+        glBindVertexArray(0);
+    }
+    prepared = true;
+    preparedSize = drawableSize;
+    return true;
+}
 
 bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     drawCalls = 0;
-    BuildDrawList(drawableSize);
+    if ((!prepared || preparedSize != drawableSize) && !Prepare(drawableSize)) {
+        return false;
+    }
+    prepared = false;
     if (list.vertices.empty()) {
         return true;
-    }
-    if (!EnsureGl()) {
-        return false;
     }
 
     const GLboolean depthWasOn = glIsEnabled(GL_DEPTH_TEST);
@@ -537,43 +909,30 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, drawableSize.x, drawableSize.y);
 
-    gl->program.Use();
-    glUniform2f(gl->screenSize, static_cast<float>(drawableSize.x), static_cast<float>(drawableSize.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, gl->pages);
     glBindVertexArray(gl->vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
-    const size_t bytes = list.vertices.size() * sizeof(UiVertex);
-    if (bytes > gl->bufferBytes) {
-        gl->bufferBytes = std::max(bytes, gl->bufferBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.vertices.data());
+    const glm::vec2 screen(static_cast<float>(drawableSize.x), static_cast<float>(drawableSize.y));
+    gl->pagesProgram.Use();
+    glUniform2f(gl->pagesScreenSize, screen.x, screen.y);
+    gl->rawProgram.Use();
+    glUniform2f(gl->rawScreenSize, screen.x, screen.y);
 
-    SpriteLibrary& sprites = SpriteLibrary::Get();
-    FontSystem& fonts = FontSystem::Get();
+    const GlProgram* used = nullptr;
     for (const UiBatch& batch : list.batches) {
         if (batch.vertexCount == 0) {
             continue;
         }
-        GLuint spriteTexture = 0;
-        if (batch.spritePage >= 0 && batch.spritePage < sprites.PageCount()) {
-            const SpriteAtlasPage& page = sprites.Page(batch.spritePage);
-            spriteTexture = PageName(gl->spritePages, batch.spritePage, page.width, page.height, page.revision,
-                                     page.rgba.data(), false);
+        const GlProgram& program = batch.rawTexture != 0 ? gl->rawProgram : gl->pagesProgram;
+        if (&program != used) {
+            program.Use();
+            used = &program;
         }
-        GLuint glyphTexture = 0;
-        if (batch.glyphPage >= 0 && batch.glyphPage < fonts.PageCount()) {
-            const GlyphAtlasPage& page = fonts.Page(batch.glyphPage);
-            glyphTexture = PageName(gl->glyphPages, batch.glyphPage, page.width, page.height, page.revision,
-                                    page.coverage.data(), true);
+        if (batch.rawTexture != 0) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, batch.rawTexture);
+            glActiveTexture(GL_TEXTURE0);
         }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, spriteTexture ? spriteTexture : gl->blank);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, glyphTexture ? glyphTexture : gl->blank);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, batch.rawTexture ? batch.rawTexture : gl->blank);
-        glActiveTexture(GL_TEXTURE0);
-
         if (batch.clipped) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(batch.clip.x, batch.clip.y, batch.clip.z, batch.clip.w);
@@ -600,14 +959,14 @@ void UiRenderer::ReleaseGl() {
         return;
     }
     if (SDL_GL_GetCurrentContext() == gl->context) {
-        for (const PageTexture& page : gl->spritePages) glDeleteTextures(1, &page.name);
-        for (const PageTexture& page : gl->glyphPages) glDeleteTextures(1, &page.name);
-        glDeleteTextures(1, &gl->blank);
+        glDeleteTextures(1, &gl->pages);
         glDeleteBuffers(1, &gl->vertexBuffer);
         glDeleteVertexArrays(1, &gl->vertexArray);
-        gl->program.Destroy();
+        gl->pagesProgram.Destroy();
+        gl->rawProgram.Destroy();
     } else {
-        gl->program.Abandon();
+        gl->pagesProgram.Abandon();
+        gl->rawProgram.Abandon();
     }
     delete gl;
     gl = nullptr;

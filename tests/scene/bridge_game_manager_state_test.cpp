@@ -80,6 +80,33 @@ TEST_F(GameManagerState, TheStateSurvivesASceneChangeAndLevelsStayWithTheirBridg
     EXPECT_EQ(Keys::LoadInt(Keys::CURRENT_LEVEL_INDEX, 0), 3);
 }
 
+// The periodic flush, with nothing else asked for, carries the balance and levels with it:
+// what a crash keeps is never the segments of a session without the money and upgrades.
+TEST_F(GameManagerState, EveryFlushOfTheStoreCarriesTheWholeState) {
+    LoadBridge(1);
+    Frame();
+    store.Flush();
+    game().currency = BigNumber("12.5M");
+    game().playerLevel = 3;
+    game().workerLevelWorkerNumberRed = 2;
+    game().workerSpeedDoubleTimer = 30.0f;
+    EXPECT_EQ(Keys::LoadBigNumber(Keys::CURRENCY), BigNumber(500)) << "not written before the flush";
+
+    store.Tick(store.autoFlushSeconds);
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_EQ(Keys::LoadBigNumber(Keys::CURRENCY), BigNumber("12.5M"));
+    EXPECT_EQ(Keys::LoadInt(Keys::PLAYER_LEVEL, 1), 3);
+    EXPECT_EQ(Keys::LoadInt(Keys::BridgeKey(Keys::WORKER_LEVEL_WORKERNUMBER_RED, "Park Bridge"), 0), 2);
+    EXPECT_FLOAT_EQ(Keys::LoadFloat(Keys::REMAINING_IAP_DOUBLE_SPEED_TIME, 0.0f), 30.0f);
+    EXPECT_TRUE(Keys::LoadDateTime(Keys::TIMESTAMP).has_value());
+
+    // A manager of another scene that is not the instance writes nothing.
+    game().stateLoaded = false;
+    game().currency = BigNumber(7);
+    store.Flush();
+    EXPECT_EQ(Keys::LoadBigNumber(Keys::CURRENCY), BigNumber("12.5M"));
+}
+
 TEST_F(GameManagerState, SavingBeforeTheStateIsLoadedWritesNothing) {
     LoadBridge(1);
     store.DeleteAll();

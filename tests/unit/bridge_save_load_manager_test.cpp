@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/platform/memory_preference_store.h"
 #include "engine/platform/sqlite_preference_store.h"
 
@@ -258,14 +261,13 @@ TEST_F(BridgeSaveLoadManagerTest, ANonFiniteFloatReadsAsTheDefault) {
     EXPECT_EQ(Save::LoadFloat(Save::RED_TEAM_REWARD_TIMER, 3.0f), 3.0f);
 }
 
-TEST_F(BridgeSaveLoadManagerTest, AGroupOutsideItsRangeIsKeptAsStored) {
+// A group above 999 is still a number; a negative one is not (the damaged-values table).
+TEST_F(BridgeSaveLoadManagerTest, AGroupAboveItsRangeIsKeptAsStored) {
     store_.SetInt("WORKERCURRENCY0", 1500);
-    store_.SetInt("WORKERCURRENCY3", -20);
     store_.SetInt("WORKERCURRENCY10", std::numeric_limits<int32_t>::max());
 
     const BigNumber loaded = Save::LoadBigNumber(Save::CURRENCY);
     EXPECT_EQ(loaded.numbersList[0], 1500);
-    EXPECT_EQ(loaded.numbersList[3], -20);
     EXPECT_EQ(loaded.numbersList[10], std::numeric_limits<int32_t>::max());
 
     // The next arithmetic carries an oversized group into the next one.
@@ -273,6 +275,114 @@ TEST_F(BridgeSaveLoadManagerTest, AGroupOutsideItsRangeIsKeptAsStored) {
     store_.SetInt("WORKERCURRENCY0", 1500);
     EXPECT_EQ(Save::LoadBigNumber(Save::CURRENCY) + BigNumber(), BigNumber(1500));
     EXPECT_EQ((Save::LoadBigNumber(Save::CURRENCY) + BigNumber()).numbersList[1], 1);
+}
+
+void ExecSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+std::vector<std::string> WarningLines() {
+    std::vector<std::string> lines;
+    for (const LogLine& line : Log::Recent()) {
+        if (line.level != LogLevel::Info) {
+            lines.push_back(line.text);
+        }
+    }
+    return lines;
+}
+
+// Values edited by hand or damaged on disk, as the game reads them: a safe value, and one
+// warning line naming the stored entry and that value (and none at the next read).
+TEST_F(BridgeSaveLoadManagerTest, ADamagedValueReadsAsASafeValueWithOneWarningNamingTheEntry) {
+    struct Case {
+        const char* name;
+        const char* key;   // stored key
+        const char* row;   // kind, i, f, s as the file holds them
+        std::function<std::string()> read;
+        const char* value; // what the game gets
+        const char* line;  // the warning, from the stored key on
+    };
+    const std::string bridgeName = kBridge;
+    auto bigNumber = [](const char* key) { return [=] { return Save::LoadBigNumber(key, Save::DefaultCurrency()).GetStringFull(); }; };
+    auto integer = [](std::string key, int fallback) { return [=] { return std::to_string(Save::LoadInt(key, fallback)); }; };
+    auto real = [](std::string key, float fallback) { return [=] { return fmt::format("{}", Save::LoadFloat(key, fallback)); }; };
+    const Case cases[] = {
+        {"a balance group stored as text", "WORKERCURRENCY1", "2, NULL, NULL, '7'", bigNumber(Save::CURRENCY), "500",
+         "WORKERCURRENCY1 holds the text \"7\" where an integer belongs; using 0"},
+        {"text in a group's integer column", "WORKERLEVEL_UP_COUNTER2", "0, 'abc', NULL, NULL",
+         bigNumber(Save::LEVEL_UP_COUNTER), "500",
+         "WORKERLEVEL_UP_COUNTER2 is unreadable (text \"abc\" where an integer belongs); using 0"},
+        {"a negative group", "WORKERCURRENCY0", "0, -20, NULL, NULL", bigNumber(Save::CURRENCY), "500",
+         "WORKERCURRENCY0 holds -20, a negative group; using 500"},
+        {"NULL in an integer entry", "WORKERAD_REWARD_COUNTER", "0, NULL, NULL, NULL",
+         integer(Save::AD_REWARD_COUNTER, 0), "0",
+         "WORKERAD_REWARD_COUNTER is unreadable (NULL where an integer belongs); using 0"},
+        {"a NULL kind", "WORKERPLAYER_LEVEL", "NULL, 7, NULL, NULL", integer(Save::PLAYER_LEVEL, 1), "1",
+         "WORKERPLAYER_LEVEL is unreadable (kind NULL); using 1"},
+        {"an unknown kind", "WORKERNO_ADS", "9, 1, NULL, NULL",
+         [] { return std::to_string(Save::LoadBool(Save::NO_ADS, false)); }, "0",
+         "WORKERNO_ADS is unreadable (unknown kind 9); using 0"},
+        {"a 64-bit value", "WORKERDIAMONDS", "0, 5000000000, NULL, NULL", integer(Save::DIAMONDS, 0), "0",
+         "WORKERDIAMONDS is unreadable (5000000000 does not fit in 32 bits); using 0"},
+        {"a negative asphalt length", "WORKERASPHALT_SIZEPark Bridge_asphalt", "1, NULL, -6.6e28, NULL",
+         real(Save::AsphaltKey(kBridge), 0.0f), "0",
+         "WORKERASPHALT_SIZEPark Bridge_asphalt holds -6.6e+28, below 0; using 0"},
+        {"NaN (kept as NULL)", "WORKERLEVEL_UP_COUNTER_FLOAT", "1, NULL, NULL, NULL",
+         real(Save::LEVEL_UP_COUNTER_FLOAT, 0.0f), "0", "WORKERLEVEL_UP_COUNTER_FLOAT holds nan; using 0"},
+        {"infinity", "WORKERREMAINING_IAP_DOUBLE_SPEED_TIME", "1, NULL, 1e999, NULL",
+         real(Save::REMAINING_IAP_DOUBLE_SPEED_TIME, 0.0f), "0",
+         "WORKERREMAINING_IAP_DOUBLE_SPEED_TIME holds inf; using 0"},
+        {"negative diamonds", "WORKERDIAMONDS", "0, -5, NULL, NULL", integer(Save::DIAMONDS, 0), "0",
+         "WORKERDIAMONDS holds -5, below 0; using 0"},
+        {"a percentage above 100", "WORKERPROGRESS_PERCENTAGEPark Bridge", "1, NULL, 250.0, NULL",
+         real(Save::BridgeKey(Save::PROGRESS_PERCENTAGE, kBridge), 0.0f), "100",
+         "WORKERPROGRESS_PERCENTAGEPark Bridge holds 250, above 100; using 100"},
+        {"a segment grown past whole", "WORKERSEGMENT_DATA_SIZE_GIRDERPark Bridge1_2", "1, NULL, 1.5, NULL",
+         real(Save::SegmentKey(Save::SEGMENT_DATA_SIZE_GIRDER, kBridge, 1, 2), 0.0f), "1",
+         "WORKERSEGMENT_DATA_SIZE_GIRDERPark Bridge1_2 holds 1.5, above 1; using 1"},
+        {"a level of 0", "WORKERGLOBAL_LEVEL_GAINPark Bridge", "0, 0, NULL, NULL",
+         integer(Save::BridgeKey(Save::GLOBAL_LEVEL_GAIN, kBridge), 1), "1",
+         "WORKERGLOBAL_LEVEL_GAINPark Bridge holds 0, below 1; using 1"},
+        {"two million workers", "WORKERWORKER_LEVEL_WORKERNUMBER_REDPark Bridge", "0, 2000000, NULL, NULL",
+         integer(Save::BridgeKey(Save::WORKER_LEVEL_WORKERNUMBER_RED, kBridge), 0), "1000",
+         "WORKERWORKER_LEVEL_WORKERNUMBER_REDPark Bridge holds 2000000, above 1000; using 1000"},
+        {"a float where an integer belongs", "WORKERTUTORIAL_STATE_INDEX", "1, NULL, 2.0, NULL",
+         integer(Save::TUTORIAL_STATE_INDEX, 0), "0",
+         "WORKERTUTORIAL_STATE_INDEX holds the number 2 where an integer belongs; using 0"},
+        {"a moment that is no moment", "WORKERTIMESTAMP", "2, NULL, NULL, 'yesterday'",
+         [] { return std::to_string(Save::LoadDateTime(Save::TIMESTAMP).has_value()); }, "0",
+         "WORKERTIMESTAMP holds \"yesterday\", not a saved moment; using none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory temp;
+        {
+            SqlitePreferenceStore disk(temp.Path());
+            Save::SaveInt(Save::PLAYER_LEVEL, 1);  // a store with a table in it
+            disk.Flush();
+        }
+        // The way a hand edit gets a NULL kind in: the constraint taken out of the schema first.
+        const fs::path file = temp.Path() / SqlitePreferenceStore::kFileName;
+        ExecSql(file, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, 'kind INTEGER NOT NULL', "
+                      "'kind INTEGER') WHERE name = 'prefs';");
+        ExecSql(file, fmt::format("INSERT OR REPLACE INTO prefs(key, kind, i, f, s) VALUES('{}', {});", c.key, c.row));
+        SqlitePreferenceStore disk(temp.Path());
+        PreferenceStore::SetCurrent(&disk);
+        Log::ClearRecent();
+
+        EXPECT_EQ(c.read(), c.value);
+        const std::vector<std::string> lines = WarningLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("Saved entry ") + c.line);
+        EXPECT_EQ(c.read(), c.value);
+        EXPECT_EQ(WarningLines().size(), 1u) << "one line per entry, not per read";
+        PreferenceStore::SetCurrent(&store_);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/platform/window.h"
+#include "engine/render/particle_effect.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_texture.h"
 #include "engine/runtime/engine.h"
@@ -162,6 +163,57 @@ TEST_F(EngineCameras, ACameraWithATargetTextureDrawsIntoItAndNotOnTheScreen) {
         EXPECT_EQ(red, 0);
     }
     EXPECT_EQ(texture->framesDrawn, 3);
+}
+
+TEST_F(EngineCameras, AParticleOnlyTextureIsClearEverywhereButWhereItsParticlesAreNow) {
+    MakeCamera("Main Camera", LayerMask(kLayerDefault), 0.0f);
+    Camera* effectCamera = MakeCamera("Effect Camera", LayerMask(kLayerParticleEffect), 1.0f);
+    effectCamera->clearColor = {0, 0, 0, 0};
+    auto texture = RenderTexture::Create(kWidth, kHeight, 24);
+    effectCamera->targetTexture = texture;
+
+    // Still particles that move with their object: on the left, then on the right, then gone.
+    GameObject* object = GameObject::Create("Sparks");
+    object->layer = kLayerParticleEffect;
+    object->SetLocalPosition({-3, 2, 0});
+    auto* effect = object->AddComponent<ParticleEffect>();
+    effect->worldSpace = false;
+    effect->emissionRate = 0.0f;
+    effect->startSpeed = ParticleRange::Constant(0.0f);
+    effect->startSize = ParticleRange::Constant(1.0f);
+    effect->startLifetime = ParticleRange::Constant(100.0f);
+    effect->startColor = {1, 1, 0, 1};
+    effect->Emit(5);
+
+    auto alphaAt = [&](const std::vector<uint8_t>& image, glm::vec3 world) {
+        const glm::vec3 at = effectCamera->WorldToScreenPoint(world, {kWidth, kHeight});
+        return PixelIn(image, kWidth, static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y)).a;
+    };
+    auto litPixels = [](const std::vector<uint8_t>& image) {
+        int lit = 0;
+        for (size_t i = 3; i < image.size(); i += 4) lit += image[i] != 0;
+        return lit;
+    };
+
+    RenderScreen();
+    const std::vector<uint8_t> first = texture->ReadPixels();
+    EXPECT_GT(alphaAt(first, {-3, 2, 0}), 200);
+    const int litFirst = litPixels(first);
+    EXPECT_GT(litFirst, 0);
+    EXPECT_LT(texture->contentRect.z, 0.5f);  // all on the left half
+
+    object->SetLocalPosition({3, -2, 0});
+    RenderScreen();
+    const std::vector<uint8_t> second = texture->ReadPixels();
+    EXPECT_EQ(alphaAt(second, {-3, 2, 0}), 0);
+    EXPECT_GT(alphaAt(second, {3, -2, 0}), 200);
+    EXPECT_EQ(litPixels(second), litFirst);  // the same picture, moved: nothing left behind
+    EXPECT_GT(texture->contentRect.x, 0.5f);
+
+    effect->Clear();
+    RenderScreen();
+    EXPECT_EQ(litPixels(texture->ReadPixels()), 0);
+    EXPECT_FALSE(texture->HasContent());
 }
 
 TEST_F(EngineCameras, CullingMasksReadLayerNamesFromSceneData) {

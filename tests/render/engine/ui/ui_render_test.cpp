@@ -15,6 +15,7 @@
 #include "engine/ui/ui_raw_image.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_sprites.h"
+#include "engine/ui/ui_text.h"
 #include "tests/render/offscreen_fixture.h"
 #include "tests/scene/engine/ui/ui_scene_fixture.h"
 
@@ -167,6 +168,91 @@ TEST_F(UiRender, ACanvasMakesTheExpectedPixels) {
     ExpectColor(At(200, 400), 255, 0, 255, "the camera's image");
     EXPECT_GE(UiRenderer::Get().DrawCallsLastFrame(), 1);
     EXPECT_LE(UiRenderer::Get().DrawCallsLastFrame(), 4) << "sprites, glyphs and the camera share few batches";
+}
+
+// Parts hidden under opaque shapes are left out of the draw list and plain or uniform quads are
+// cut around what covers them; the cuts leave no gap: under a half-transparent veil, every
+// pixel shows the colour of the topmost opaque shape there, never what lies under it.
+TEST_F(UiRender, CutsAroundHiddenPartsLeaveNoGaps) {
+    Load(CanvasScene({
+        Element("Frame", Box(190, 610, 700, 700), {Image({{"color", "#FF0000"}})}),
+        Element("Card", Box(290, 710, 500, 500), {Image({{"sprite", "panel"}, {"imageType", "Sliced"}})}),
+        Element("Dot", Box(401, 801, 133, 97), {Image({{"color", "#0000FF"}})}),
+        Element("Bar", Box(190, 1001, 700, 51), {Image({{"color", "#00FF00"}})}),
+        Element("Veil", Box(190, 610, 700, 700), {Image({{"color", "#FFFFFF80"}})}),
+    }));
+    Render();
+
+    struct Expected {
+        const char* what;
+        UiBounds area;  // canvas units
+        Rgba colour;
+    };
+    const UiBounds frame{{190, 610}, {890, 1310}};
+    const UiBounds cardInside{{330, 750}, {750, 1170}};  // within the rounded corners
+    const Expected shapes[] = {
+        {"bar", {{190, 1001}, {890, 1052}}, {128, 255, 128, 255}},
+        {"dot", {{401, 801}, {534, 898}}, {128, 128, 255, 255}},
+        {"card", cardInside, {255, 255, 255, 255}},
+        {"frame", frame, {255, 128, 128, 255}},
+    };
+    auto inside = [](const UiBounds& area, float x, float y, float margin) {
+        return x > area.min.x + margin && x < area.max.x - margin && y > area.min.y + margin && y < area.max.y - margin;
+    };
+    // Edges are smoothed by the multisampled target: only pixels clear of every edge count.
+    auto nearAnEdge = [&](float x, float y) {
+        for (const Expected& shape : shapes) {
+            if (inside(shape.area, x, y, -4) && !inside(shape.area, x, y, 4)) return true;
+        }
+        const bool onCardRim = x > 286 && x < 794 && y > 706 && y < 1214 && !inside(cardInside, x, y, 0);
+        return onCardRim;  // the card's rounded, smoothed rim
+    };
+    int wrong = 0;
+    for (float y = frame.min.y; y < frame.max.y; y += 2) {
+        for (float x = frame.min.x; x < frame.max.x; x += 2) {
+            if (nearAnEdge(x, y)) continue;
+            for (const Expected& shape : shapes) {
+                if (!inside(shape.area, x, y, 0)) continue;
+                const Rgba p = At(x, y);
+                const bool right = std::abs(p.r - shape.colour.r) <= 3 && std::abs(p.g - shape.colour.g) <= 3 &&
+                                   std::abs(p.b - shape.colour.b) <= 3;
+                if (!right && wrong++ < 5) {
+                    ADD_FAILURE() << shape.what << " at " << x << ", " << y << " is " << int(p.r) << " " << int(p.g) << " " << int(p.b);
+                }
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Text whose letters were never drawn before adds glyphs to a page after that page reached
+// the GPU; the next frame shows the new letters, and what was on screen stays.
+TEST_F(UiRender, LettersAddedToAGlyphPageShowOnTheNextFrame) {
+    Load(CanvasScene({
+        Element("Old", Box(100, 1400, 880, 300), {{{"type", "UiText"}, {"text", "12.5K"}, {"fontSize", 200}, {"color", "#FFFFFF"}}}),
+        Element("New", Box(100, 800, 880, 300), {{{"type", "UiText"}, {"text", ""}, {"fontSize", 210}, {"color", "#FFFFFF"}}}),
+    }));
+    auto whiteIn = [&](float bottom) {
+        int white = 0;
+        for (float y = bottom; y < bottom + 300; y += 2) {
+            for (float x = 100; x < 980; x += 2) {
+                const Rgba p = At(x, y);
+                white += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+        }
+        return white;
+    };
+
+    Render();
+    const int oldLetters = whiteIn(1400);
+    EXPECT_GT(oldLetters, 500);
+    EXPECT_EQ(whiteIn(800), 0);
+
+    Object("Canvas/New")->GetComponent<UiText>()->text = "QWXZ";
+    Render();
+    EXPECT_GT(whiteIn(800), 500) << "the new letters";
+    EXPECT_EQ(whiteIn(1400), oldLetters);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Objects: the transform and its cached world matrix, the hierarchy, lookups.
 
+#include <cstring>
+
+#include <gmock/gmock.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/epsilon.hpp>
 
 #include "tests/scene/engine/core/scene_test_components.h"
@@ -35,6 +39,37 @@ TEST_F(Objects, WorldTransformComposesTheParents) {
 
     girder->SetPosition({3.0f, 3.0f, 3.0f});
     EXPECT_TRUE(Near(girder->Position(), {3.0f, 3.0f, 3.0f}));
+}
+
+// The world matrix is glm's T * R * S below the parent's, to the bit, and stays right as the
+// parent moves; a child placed by world position reads back what that gives.
+TEST_F(Objects, WorldMatricesAreGlmsProductsAndFollowTheParent) {
+    GameObject* deck = GameObject::Create("Deck");
+    GameObject* girder = GameObject::Create("Girder", deck);
+    GameObject* rivet = GameObject::Create("Rivet", girder);
+    auto local = [](const GameObject& object) {
+        return glm::translate(glm::mat4(1.0f), object.localPosition()) * glm::mat4_cast(object.localRotation()) *
+               glm::scale(glm::mat4(1.0f), object.localScale());
+    };
+    auto sameBits = [](const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        deck->SetLocalPosition({10.0f - step, -0.0f, 2.5f * step});
+        deck->SetLocalEulerAngles({0.0f, 30.0f * step, 0.0f});
+        girder->SetLocalPosition({1.0f, 0.25f, -0.0f});
+        girder->SetLocalScale({-1.0f, 2.0f, 0.5f});
+        rivet->SetLocalEulerAngles({15.0f, 0.0f, 90.0f});
+        const glm::mat4 deckWorld = local(*deck);
+        const glm::mat4 girderWorld = deckWorld * local(*girder);
+        EXPECT_TRUE(sameBits(deck->LocalToWorld(), deckWorld));
+        EXPECT_TRUE(sameBits(girder->LocalToWorld(), girderWorld));
+        EXPECT_TRUE(sameBits(rivet->LocalToWorld(), girderWorld * local(*rivet)));
+
+        rivet->SetPosition({4.0f, 5.0f, 6.0f});
+        EXPECT_EQ(rivet->localPosition(), glm::vec3(glm::inverse(girderWorld) * glm::vec4(4.0f, 5.0f, 6.0f, 1.0f)))
+            << "placed through the parent's inverse, kept while the parent stands still";
+    }
 }
 
 TEST_F(Objects, SetParentKeepsTheWorldPlaceOrTheLocalValues) {
@@ -106,6 +141,53 @@ TEST_F(Objects, PathsAndLookups) {
     EXPECT_NE(bridge->GetComponentInChildren<Counter>(true), nullptr);
     EXPECT_FALSE(g7->activeInHierarchy());
     EXPECT_TRUE(g7->activeSelf());
+}
+
+// Types for lookups by type: a component type with a subtype, a base that is no component,
+// and a component that is not its type's first base.
+class Vehicle : public Component {
+public:
+    const char* TypeName() const override { return "Vehicle"; }
+};
+class Truck : public Vehicle {
+public:
+    const char* TypeName() const override { return "Truck"; }
+};
+class Cargo {
+public:
+    virtual ~Cargo() = default;
+    int load = 7;
+};
+class CargoTruck : public Truck, public Cargo {
+public:
+    const char* TypeName() const override { return "CargoTruck"; }
+};
+class Crate : public Cargo, public Component {
+public:
+    const char* TypeName() const override { return "Crate"; }
+};
+
+TEST_F(Objects, LookupsByTypeFindSubtypesAndMissTheRest) {
+    GameObject* yard = GameObject::Create("Yard");
+    Counter* counter = yard->AddComponent<Counter>();
+    Vehicle* vehicle = yard->AddComponent<Vehicle>();
+    CargoTruck* cargoTruck = yard->AddComponent<CargoTruck>();
+    Crate* crate = yard->AddComponent<Crate>();
+
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learned
+        SCOPED_TRACE(round);
+        EXPECT_EQ(yard->GetComponent<Counter>(), counter);
+        EXPECT_EQ(yard->GetComponent<Vehicle>(), vehicle);
+        EXPECT_EQ(yard->GetComponent<Truck>(), cargoTruck);
+        EXPECT_EQ(yard->GetComponent<CargoTruck>(), cargoTruck);
+        EXPECT_EQ(yard->GetComponent<Recorder>(), nullptr);
+        EXPECT_THAT(yard->GetComponents<Vehicle>(), ::testing::ElementsAre(vehicle, cargoTruck));
+        ASSERT_EQ(yard->GetComponent<Crate>(), crate);
+        EXPECT_EQ(yard->GetComponent<Crate>()->load, 7) << "a component that is not its type's first base";
+        ASSERT_EQ(yard->GetComponent<Cargo>(), static_cast<Cargo*>(cargoTruck)) << "a base that is no component";
+        EXPECT_EQ(yard->GetComponent<Cargo>()->load, 7);
+        EXPECT_EQ(cargoTruck->GetComponent<Counter>(), counter);
+    }
 }
 
 TEST_F(Objects, AddComponentByTypeName) {

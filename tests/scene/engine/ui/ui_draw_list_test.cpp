@@ -1,6 +1,6 @@
 // What the renderer is given to draw: pies that cover their share of the rect, nine slices
-// whose corners keep their size, opacity and button tints in the vertex colours, and clipped
-// batches for scroll lists.
+// whose corners keep their size, opacity and button tints in the vertex colours, batches
+// split only by raw pictures' textures and by clipping (scroll lists).
 
 #include <cmath>
 
@@ -145,6 +145,118 @@ TEST_F(UiDrawList, AScrollListClipsItsContentInABatchOfItsOwn) {
     EXPECT_TRUE(batches[1].clipped);
     EXPECT_EQ(batches[1].clip, glm::ivec4(170, 380, 200, 200)) << "the viewport in pixels";
     EXPECT_FALSE(batches[2].clipped);
+}
+
+// Sprites and glyphs, whatever their pages, share a batch (the pages are layers of one
+// texture); a raw picture's texture takes a batch of its own; plain colour goes with either.
+TEST_F(UiDrawList, PicturesAndTextShareABatchAndARawPictureTakesItsOwn) {
+    SpriteLibrary::Get().Build();
+    const Sprite* panel = SpriteLibrary::Get().Find("panel");
+    ASSERT_NE(panel, nullptr);
+    Load(CanvasScene({
+        Plain("Panel", {{"sizeDelta", {400, 200}}}, {{"sprite", "panel"}, {"imageType", "Sliced"}}),
+        Element("Label", {{"sizeDelta", {400, 200}}}, {{{"type", "UiText"}, {"text", "12.5K"}, {"fontSize", 80}}}),
+        Element("Layer", {{"sizeDelta", {400, 200}}}, {{{"type", "UiRawImage"}}}),
+        Plain("Dim", {{"sizeDelta", {400, 200}}}, {{"color", "#00000080"}}),
+        Plain("Icon", {{"sizeDelta", {100, 100}}}, {{"sprite", "panel"}}),
+    }));
+    UiRawImage* raw = Object("Canvas/Layer")->GetComponent<UiRawImage>();
+    raw->texture = RenderTexture::Create(64, 64, 0);
+    raw->texture->colorTexture = 7;  // stands for a texture drawn into; no GL is needed to build the list
+
+    const bw::UiDrawList& list = Build();
+    ASSERT_EQ(list.batches.size(), 3u);
+    EXPECT_TRUE(list.batches[0].usesPages);
+    EXPECT_EQ(list.batches[0].rawTexture, 0u);
+    EXPECT_FALSE(list.batches[1].usesPages);
+    EXPECT_EQ(list.batches[1].rawTexture, 7u);
+    EXPECT_EQ(list.batches[1].vertexCount, 12) << "the picture and the dimming over it";
+    EXPECT_TRUE(list.batches[2].usesPages);
+
+    // Each vertex names the page it samples: sprites and glyphs theirs, the others none.
+    int glyphVertices = 0;
+    for (const UiVertex& vertex : list.vertices) {
+        if (vertex.mode == 1.0f) {
+            EXPECT_EQ(vertex.page, panel->page);
+        } else if (vertex.mode == 2.0f) {
+            EXPECT_GE(vertex.page, 0);
+            ++glyphVertices;
+        } else {
+            EXPECT_EQ(vertex.page, -1);
+        }
+    }
+    EXPECT_GT(glyphVertices, 0);
+    raw->texture->colorTexture = 0;  // there is no GL texture to release
+}
+
+// What opaque shapes drawn later hide is left out: wholly hidden shapes go, plain colour and
+// the uniform parts of pictures keep only what shows; translucent covers and covers drawn
+// first hide nothing; text is kept whole unless it is wholly hidden.
+TEST_F(UiDrawList, WhatOpaqueShapesDrawnLaterHideIsLeftOut) {
+    SpriteLibrary::Get().Build();
+    ASSERT_NE(SpriteLibrary::Get().Find("panel"), nullptr);
+    const json red = {{"color", "#FF0000"}};
+    const json panel = {{"color", "#FF0000"}, {"sprite", "panel"}, {"imageType", "Sliced"}};
+    const json blue = {{"color", "#0000FF"}};
+    const json faintBlue = {{"color", "#0000FF80"}};
+    const json fadedGroup = {{"type", "UiCanvasGroup"}, {"alpha", 0.5}};
+    auto under = [&](int size, const json& look) { return Plain("Under", {{"sizeDelta", {size, size}}}, look); };
+    const json text = Element("Under", {{"sizeDelta", {300, 200}}},
+                              {{{"type", "UiText"}, {"text", "12"}, {"fontSize", 120}, {"color", "#FF0000"}}});
+    auto over = [&](int size, const json& look, json more = json::array()) {
+        return Plain("Over", {{"sizeDelta", {size, size}}}, look, std::move(more));
+    };
+
+    struct Case {
+        const char* what;
+        json elements;
+        float redArea;     // pixels still drawn in red (the canvas is half size: 400 units are 200 px); < 0: any
+        bool hidesRed;     // no red is left inside the cover
+        bool redGlyphs;    // the text's glyphs are still drawn
+    };
+    const Case cases[] = {
+        {"wholly under an opaque cover", {under(200, red), over(400, blue)}, 0.0f, true, false},
+        {"partly under: the frame around it", {under(400, red), over(200, blue)}, 200.0f * 200 - 100 * 100, true, false},
+        {"a sliced panel partly under", {under(400, panel), over(200, blue)}, -1.0f, true, false},
+        {"under a translucent cover", {under(200, red), over(400, faintBlue)}, 100.0f * 100, false, false},
+        {"under a cover faded by its group", {under(200, red), over(400, blue, {fadedGroup})}, 100.0f * 100, false, false},
+        {"over the cover (which it cuts in turn)", {over(400, blue), under(200, red)}, 100.0f * 100, false, false},
+        {"text wholly under", {text, over(600, blue)}, 0.0f, true, false},
+        {"text partly under", {text, over(100, blue)}, -1.0f, false, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        Load(CanvasScene(each.elements));
+        const bw::UiDrawList& list = Build();
+        const UiBounds cover = Rect("Canvas/Over").ScreenRect();
+        const UiBounds inside{cover.min + 0.01f, cover.max - 0.01f};
+        float redArea = 0.0f;
+        float blueArea = 0.0f;
+        bool redGlyphs = false;
+        bool redInside = false;
+        for (size_t i = 0; i + 2 < list.vertices.size(); i += 3) {
+            const UiVertex& a = list.vertices[i];
+            const UiVertex& b = list.vertices[i + 1];
+            const UiVertex& c = list.vertices[i + 2];
+            if (a.color.r < 0.5f) {
+                blueArea += TriangleArea(a, b, c);
+                continue;
+            }
+            redArea += TriangleArea(a, b, c);
+            redGlyphs = redGlyphs || a.mode == 2.0f;
+            redInside = redInside || inside.Contains((a.position + b.position + c.position) / 3.0f);
+        }
+        if (each.redArea >= 0.0f) {
+            EXPECT_NEAR(redArea, each.redArea, 0.5f);
+        }
+        const bool redOnTop = each.elements[0]["name"] == "Over";
+        EXPECT_NEAR(blueArea, cover.Size().x * cover.Size().y - (redOnTop ? redArea : 0.0f), 0.5f)
+            << "the cover is drawn whole but where red is drawn over it";
+        EXPECT_EQ(redGlyphs, each.redGlyphs);
+        if (each.hidesRed) {
+            EXPECT_FALSE(redInside);
+        }
+    }
 }
 
 // A raw picture draws only the part of its texture that holds anything, also when flipped.

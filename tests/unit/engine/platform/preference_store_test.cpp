@@ -263,12 +263,17 @@ TEST_F(PreferenceStoreTest, AFailedFlushKeepsItsChangesForTheNextOne) {
     ASSERT_EQ(sqlite3_open(DbFile().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
+    static double now = 100.0;
+    store.wallClock = [] { return now; };
     store.SetInt("during", 2);
     EXPECT_FALSE(store.Flush());
     EXPECT_TRUE(store.IsDirty());
 
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+    // The retry waits for its moment; then the changes go as one.
+    EXPECT_FALSE(store.Flush());
+    now += store.firstRetrySeconds;
     EXPECT_TRUE(store.Flush());
     EXPECT_EQ(SqlitePreferenceStore(Dir()).GetInt("during"), 2);
 }
@@ -433,11 +438,14 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
             store.SetInt("fresh", 1);
             ASSERT_TRUE(store.Flush());
         }
+        // The next start keeps the new file and says that the damaged one is still there.
         Log::ClearRecent();
         SqlitePreferenceStore reopened(dir);
         EXPECT_EQ(reopened.GetInt("fresh"), 1);
         EXPECT_TRUE(reopened.MovedAsidePath().empty());
-        EXPECT_TRUE(Warnings().empty());
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("prefs.db.corrupt-"), std::string::npos) << warnings[0];
     }
 }
 
