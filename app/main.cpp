@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
             return bw::kExitBadOptions;
         }
         bw::StartMenu::commandLineLanguage = chosen;
+        // Also when --scene skips the start scene.
+        bw::LocalizationManager::currentLanguageIndex = static_cast<int>(*chosen);
     }
 
     bw::EngineOptions options;

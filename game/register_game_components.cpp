@@ -18,6 +18,7 @@
 #include "ui/click_feedback.h"
 #include "world/bridge_asfalt_spray.h"
 #include "world/bridge_traffic.h"
+#include "localization/localization_text_object.h"
 #include "localization/start_menu.h"
 #include "world/bridge_tutorial_manager.h"
 #include "world/bridge_vehicle.h"
@@ -60,6 +61,7 @@ void RegisterGameComponents() {
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<StartMenu>("StartMenu");
+    ComponentRegistry::Register<LocalizationTextObject>("LocalizationTextObject");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");
     ComponentRegistry::Register<BridgeTraffic>("BridgeTraffic");
     ComponentRegistry::Register<BridgeVehicle>("BridgeVehicle");

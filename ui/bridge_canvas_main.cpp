@@ -12,6 +12,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/bridge_player_actions.h"
 #include "services/analytics.h"
+#include "localization/localization_manager.h"
 #include "ui/canvas_widgets.h"
 #include "ui/hud_format.h"
 #include "world/bridge_tutorial_manager.h"
@@ -331,8 +332,8 @@ void BridgeCanvasMain::PlayBasicClickSound() {}     // audio: the basic click so
 
 void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound
 
-std::string BridgeCanvasMain::LocalizedLevelWord() {  // localization: text 108 of the language
-    return "Level";
+std::string BridgeCanvasMain::LocalizedLevelWord() {
+    return LocalizationManager::GetManager().GetLocalizedString(kLevelTextID);
 }
 
 // The lunch-break popup's own tap check arrives with the popups; meanwhile a tap anywhere
