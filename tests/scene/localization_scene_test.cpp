@@ -81,6 +81,13 @@ TEST_P(EveryLanguage, EveryScreenFitsItsLabelsAndFindsEveryText) {
         EXPECT_THAT(BadLabels(*panel), ::testing::IsEmpty());
         panel->SetActive(false);
     }
+    // A panel shown later reads its texts in the language too.
+    canvas.settingsPanel->SetActive(true);
+    engine->Frame();
+    const LocalizationManager& table = LocalizationManager::GetManager();
+    EXPECT_EQ(canvas.settingsPanel->Find("Panel/Title")->GetComponent<UiText>()->Text(), table.GetLocalizedString(215));
+    EXPECT_EQ(canvas.settingsPanel->Find("Panel/CloseButton/Label")->GetComponent<UiText>()->Text(),
+              table.GetLocalizedString(210));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EveryLanguage, ::testing::Range(0, LocalizationManager::kLanguageCount),
