@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     bool autoplay = false;
     bool autoplayTutorial = false;
     int autoplayBridges = 1;
+    std::string autoplayOffers = "watch";
     float untilBuilt = -1.0f;
     bool cheats = false;
     std::string language;
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
         ->transform(bw::OptionCheck::WholeNumber(bw::kBridgesRange));
+    app.add_option("--autoplay-offers", autoplayOffers,
+                   "With --autoplay: take the event offers by watching their ad (watch), with 10 diamonds "
+                   "(diamonds) or not at all (never)")
+        ->check(CLI::IsMember({"watch", "diamonds", "never"}));
     app.add_option("--until-built", untilBuilt,
                    "Stop once the running bridge is this many percent built (with --screenshot: the picture "
                    "is taken then; --at still caps the game time)")
@@ -171,6 +176,7 @@ int main(int argc, char** argv) {
         player = playerObject->AddComponent<bw::AutoPlayer>();
         player->bridgesToBuild = autoplayBridges;
         player->followTutorialHand = autoplayTutorial;
+        bw::AutoPlayer::ParseOfferChoice(autoplayOffers, player->offerChoice);
     }
 
     bw::RunLimits limits;

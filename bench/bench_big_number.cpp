@@ -181,6 +181,27 @@ void BM_PowFractional(benchmark::State& state) {
 }
 BENCHMARK(BM_PowFractional);
 
+// Bases of two to four groups to exponents 2.0..6.0: most powers pass 2^64, later table
+// entries of the economy do too. Not compared with the peer; it shows the general path.
+void BM_PowFractionalLarge(benchmark::State& state) {
+    std::array<BigNumber, kPoolSize> bases;
+    std::array<float, kPoolSize> exponents;
+    std::mt19937 random(6);
+    std::uniform_int_distribution<int> base(1000, 1000000000);
+    std::uniform_real_distribution<float> exponent(2.0f, 6.0f);
+    for (size_t k = 0; k < kPoolSize; ++k) {
+        bases[k].SetNum(base(random));
+        exponents[k] = exponent(random);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        BigNumber power = BigNumber::Pow(bases[i], exponents[i]);
+        benchmark::DoNotOptimize(power);
+        i = (i + 1) & kPoolMask;
+    }
+}
+BENCHMARK(BM_PowFractionalLarge);
+
 void BM_Parse(benchmark::State& state) {
     const auto& texts = Texts();
     size_t i = 0;

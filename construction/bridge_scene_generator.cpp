@@ -539,6 +539,178 @@ json Water(const Layout& layout) {
                                          {"material", 1}}})}};
 }
 
+// ---- decorations ----
+
+// An object made from a template of scenes/templates/decorations.json.
+json Model(const std::string& name, const char* templateName, const json& position, double yaw = 0.0) {
+    json model = {{"name", name}, {"position", position}};
+    if (yaw != 0.0) model["rotation"] = Vec(0, yaw, 0);
+    model["components"] = json::array({{{"type", "TemplateCopy"}, {"templateName", templateName}}});
+    return model;
+}
+
+// The buyable decorations, in the panel's order. They unlock along the asphalt (a fraction of
+// the bridge's rows) and cost priceFactor times the bridge's "decorationPriceUnit"; the free
+// ones cost nothing. The plotted ones stand behind a construction fence until they are shown.
+struct DecorationKind {
+    const char* name;
+    int localizationId;
+    const char* sprite;
+    double unlockAt;  // fraction of the rows
+    int priceFactor;  // 0: free
+    bool fenced;
+};
+
+constexpr DecorationKind kDecorations[] = {
+    {"FlowerBeds", 200, "tree", 0.0, 0, false},
+    {"Flags1", 201, "icon_flag", 0.08, 1, false},
+    {"Benches", 202, "icon_bench", 0.15, 2, false},
+    {"LampPosts1", 203, "icon_lamp", 0.3, 3, false},
+    {"Kiosk", 204, "sandwich", 0.4, 5, true},
+    {"LampPosts2", 203, "icon_lamp", 0.5, 6, false},
+    {"Fountain", 205, "icon_fountain", 0.6, 8, true},
+    {"BoatJetty", 206, "icon_boat", 0.7, 10, false},
+    {"Bunting", 207, "icon_flag", 0.8, 12, false},
+    {"Statue", 208, "medal_gold", 0.9, 15, true},
+    {"LampPosts3", 203, "icon_lamp", 0.95, 16, false},
+    {"Flags2", 201, "icon_flag", 1.0, 0, false},
+};
+
+// The objects of one decoration, placed on this bridge. The near bank reaches toward +x from
+// x = 0.5, the far bank toward -x from EndX; the road's sides are at z = +-HalfDeck.
+json DecorationObjects(const Layout& layout, const std::string& name) {
+    const double deck = layout.DeckTop();
+    const double rail = layout.HalfDeck() - kParapetWidth * 0.5;
+    const double side = layout.HalfDeck() + 0.8;  // just off the bank's road
+    json parts = json::array();
+    auto lampStretch = [&](double from, double to) {
+        const int first = static_cast<int>(std::round(from * (layout.length - 1)));
+        const int last = static_cast<int>(std::round(to * (layout.length - 1)));
+        for (int row = first; row <= last; row += 6) {
+            const std::string n = std::to_string(row);
+            parts.push_back(Model("LampL" + n, "LampPost", Vec(Layout::RowX(row), deck + 0.45, -rail)));
+            parts.push_back(Model("LampR" + n, "LampPost", Vec(Layout::RowX(row), deck + 0.45, rail)));
+        }
+    };
+    auto flags = [&](double x, double yaw) {
+        const char* teams[] = {"FlagRed", "FlagBlue", "FlagYellow"};
+        for (int i = 0; i < 3; ++i) {
+            const double along = 0.8 + i * 1.1;
+            parts.push_back(Model(std::string(teams[i]) + "L", teams[i], Vec(x + along * (yaw == 0 ? 1 : -1), kBankTop, -side), yaw));
+            parts.push_back(Model(std::string(teams[i]) + "R", teams[i], Vec(x + along * (yaw == 0 ? 1 : -1), kBankTop, side), yaw));
+        }
+    };
+    if (name == "FlowerBeds") {
+        parts.push_back(Model("BedA", "FlowerBed", Vec(2.2, kBankTop, -side - 0.2)));
+        parts.push_back(Model("BedB", "FlowerBed", Vec(3.0, kBankTop, side + 0.2)));
+        parts.push_back(Model("BedC", "FlowerBed", Vec(7.6, kBankTop, side + 0.2)));
+    } else if (name == "Flags1") {
+        flags(0.5, 0);
+    } else if (name == "Benches") {
+        parts.push_back(Model("BenchA", "Bench", Vec(5.0, kBankTop, -side - 0.3), 90));
+        parts.push_back(Model("BenchB", "Bench", Vec(6.6, kBankTop, side + 0.3), -90));
+        parts.push_back(Model("BenchC", "Bench", Vec(layout.EndX() - 5.0, kBankTop, side + 0.3), -90));
+    } else if (name == "LampPosts1") {
+        lampStretch(0.0, 0.3);
+    } else if (name == "LampPosts2") {
+        lampStretch(0.36, 0.62);
+    } else if (name == "LampPosts3") {
+        lampStretch(0.68, 1.0);
+    } else if (name == "Kiosk") {
+        parts.push_back(Model("Stall", "Kiosk", Vec(0, 0, 0), -90));
+    } else if (name == "Fountain") {
+        parts.push_back(Model("Basin", "Fountain", Vec(0, 0, 0)));
+    } else if (name == "Statue") {
+        parts.push_back(Model("Figure", "Statue", Vec(0, 0, 0), 90));
+    } else if (name == "BoatJetty") {
+        parts.push_back(Model("Jetty", "BoatJetty", Vec(0.5, kBankTop - 0.3, -side - 0.6)));
+    } else if (name == "Bunting") {
+        const int first = static_cast<int>(std::round(0.36 * (layout.length - 1)));
+        const int last = static_cast<int>(std::round(0.62 * (layout.length - 1)));
+        // Strings across the road between the lamp posts of the middle stretch.
+        for (int row = first + 3; row < last; row += 6) {
+            parts.push_back(Model("String" + std::to_string(row), "BuntingStretch", Vec(Layout::RowX(row), deck + 0.45, 0)));
+        }
+    } else if (name == "Flags2") {
+        flags(layout.EndX(), 180);
+    }
+    return parts;
+}
+
+// Where a fenced decoration stands: its plot, with the fence shown until it is there.
+json DecorationPlot(const Layout& layout, const std::string& name) {
+    // Close to the road, so the plots stay on a portrait screen beside the deck.
+    const double side = layout.HalfDeck() + 1.5;
+    if (name == "Kiosk") return Vec(9.5, kBankTop, -side);
+    if (name == "Fountain") return Vec(12.2, kBankTop, side);
+    return Vec(layout.EndX() - 8.0, kBankTop, -side);  // the statue, on the far bank
+}
+
+json Decorations(const Layout& layout, const json& description) {
+    const int priceUnit = RequireAs<int>(description, "decorationPriceUnit");
+    if (priceUnit <= 0) {
+        throw std::runtime_error("bridge description: \"decorationPriceUnit\" must be above 0");
+    }
+    json records = json::array();
+    json objects = json::array();
+    json children = json::array();
+    json hidden = json::array();
+    json hidders = json::array();
+    for (const DecorationKind& kind : kDecorations) {
+        const std::string path = std::string("Decorations/") + kind.name;
+        const double cost = static_cast<double>(priceUnit) * kind.priceFactor;
+        if (cost > 2147483647.0) {
+            throw std::runtime_error(std::string("bridge description: decoration \"") + kind.name + "\" costs more than 2147483647");
+        }
+        records.push_back({{"name", kind.name},
+                           {"localizationId", kind.localizationId},
+                           {"sprite", kind.sprite},
+                           {"isFree", kind.priceFactor == 0},
+                           {"availableFromLayerIndex", static_cast<int>(std::lround(kind.unlockAt * layout.length))},
+                           {"cost", static_cast<int>(cost)}});
+        objects.push_back(path);
+        json object = {{"name", kind.name}};
+        if (kind.fenced) object["position"] = DecorationPlot(layout, kind.name);
+        object["active"] = false;
+        object["children"] = DecorationObjects(layout, kind.name);
+        children.push_back(object);
+        if (kind.fenced) {
+            json fence = Model(std::string(kind.name) + "Fence", "ConstructionFence", DecorationPlot(layout, kind.name));
+            children.push_back(fence);
+            hidden.push_back(path);
+            hidders.push_back(path + "Fence");
+        }
+    }
+    // Shown once the bridge is finished: the opening ribbon across the near end and fireworks
+    // over both ends.
+    const double deck = layout.DeckTop();
+    const double side = layout.HalfDeck() + 1.5;
+    json ribbon = Model("OpeningRibbon", "OpeningRibbon", Vec(-0.6, deck, 0));
+    ribbon["active"] = false;
+    children.push_back(ribbon);
+    json autos = json::array({"Decorations/OpeningRibbon"});
+    const std::pair<const char*, json> bursts[] = {{"FireworksNearL", Vec(1.5, 7.0, -side)},
+                                                   {"FireworksNearR", Vec(3.5, 8.0, side)},
+                                                   {"FireworksFarL", Vec(layout.EndX() - 2.0, 7.5, -side)},
+                                                   {"FireworksFarR", Vec(layout.EndX() - 4.0, 8.5, side)}};
+    for (const auto& [name, position] : bursts) {
+        json fireworks = Model(name, "Fireworks", position);
+        fireworks["active"] = false;
+        children.push_back(fireworks);
+        autos.push_back(std::string("Decorations/") + name);
+    }
+    json atTheEnd = json::array();
+    for (size_t i = 0; i < autos.size(); ++i) atTheEnd.push_back(1);
+    const json manager = {{"type", "BridgeDecorationManager"},
+                          {"upgradeData", records},
+                          {"upgradeGOs", objects},
+                          {"autoUpgradeGOs", autos},
+                          {"autoUpgradeAtTheEnd", atTheEnd},
+                          {"hidderUpgradeGOs", hidden},
+                          {"hidderGOs", hidders}};
+    return {{"name", "Decorations"}, {"components", json::array({manager})}, {"children", children}};
+}
+
 // ---- traffic ----
 
 json Traffic(const Layout& layout) {
@@ -665,6 +837,7 @@ json BridgeSceneGenerator::Generate(const json& description, const json& common)
     objects.push_back(Machines(layout));
     for (const json& object : Require(common, "objects")) objects.push_back(object);
     for (const json& object : Surroundings(layout)) objects.push_back(object);
+    objects.push_back(Decorations(layout, description));
 
     json scene = {{"name", layout.bridgeName}};
     scene["include_templates"] = Require(common, "include_templates");

@@ -28,6 +28,8 @@
 //   "heights"               {"girder": y, "concrete": y, "asphalt": y}
 //   "colors"                {"girder", "concrete", "asphalt", "water", "bank"}
 //   "camera"                {"pitch": degrees down (20 .. 70), "orthographicSize"}
+//   "decorationPriceUnit"   what the cheapest bought decoration costs; the others cost a few
+//                           times it (the list of decorations is the same on every bridge)
 //
 // The interface, scenes/canvas/: one file per screen or panel group. canvas.json holds the
 // Canvas object with its components and the interface's "include_templates" and "templates";

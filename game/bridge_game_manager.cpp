@@ -31,9 +31,9 @@ namespace {
 
 using Keys = BridgeSaveLoadManager;
 
-// The debug-console actions this manager adds while it is the instance.
+// The debug-console action this manager adds while it is the instance (the scene's
+// ConsoleExtraHotkeys adds the others).
 constexpr const char* kDebugMoneyAction = "Get money (1 h)";
-constexpr const char* kDebugLevelUpAction = "Level up";
 
 bool IsShown(const GameObject* object) { return object != nullptr && object->activeInHierarchy(); }
 
@@ -486,11 +486,6 @@ void BridgeGameManager::RegisterDebugActions() {
             game->DebugOnGetMoney(1);
         }
     });
-    DebugConsole::AddAction(kDebugLevelUpAction, [] {
-        if (BridgeGameManager* game = BridgeGameManager::instance) {
-            game->DebugOnLevelUp();
-        }
-    });
     debugActionsAdded = true;
 }
 
@@ -499,7 +494,6 @@ void BridgeGameManager::RemoveDebugActions() {
         return;
     }
     DebugConsole::RemoveAction(kDebugMoneyAction);
-    DebugConsole::RemoveAction(kDebugLevelUpAction);
     debugActionsAdded = false;
 }
 

@@ -106,6 +106,9 @@ void StartBonus(BridgeGameManager& game, const DoubleEvent& event, int additiona
     game.*event.bonusTime = Time::time + static_cast<float>(additionalMinutes) * 60.0f +
                             (game.constructionManagerActive ? 60.0f : 0.0f);
     MoveToFirstPlace(event.indicator);
+    if (event.bonus == kDoubleSpeed.bonus) {
+        game.SetupSpeeds(1.0f);  // the workers take the doubled speed now
+    }
 }
 
 }  // namespace
@@ -160,7 +163,11 @@ void BridgeGameManager::ExpireTimedEvents() {
     Expire(doubleCashEventButtonActive, doubleCashEventButtonTime, data->doubleCashButtonDuration);
     Expire(doubleCashEventActive, doubleCashEventTime, data->doubleCashEventDuration);
     Expire(doubleSpeedEventButtonActive, doubleSpeedEventButtonTime, data->doubleSpeedButtonDuration);
+    const bool doubleSpeedWasActive = doubleSpeedEventActive;
     Expire(doubleSpeedEventActive, doubleSpeedEventTime, data->doubleSpeedEventDuration);
+    if (doubleSpeedWasActive && !doubleSpeedEventActive) {
+        SetupSpeeds(1.0f);  // back to the normal speed
+    }
     Expire(doublePowerEventButtonActive, doublePowerEventButtonTime, data->doublePowerButtonDuration);
     Expire(doublePowerEventActive, doublePowerEventTime, data->doublePowerEventDuration);
     Expire(flyingFoodEventButtonActive, flyingFoodEventButtonTime, data->flyingFoodButtonDuration);

@@ -111,6 +111,7 @@ float BridgeGameManager::GetWorkerPowerValue(WorkerColor color) const {
     power *= constructionManagerActive ? 2.0f : 1.0f;
     power *= workerPowerDoubleTimer > 0.0f ? 2.0f : 1.0f;
     power *= workerPowerQuadrupleTimer > 0.0f ? 4.0f : 1.0f;
+    power *= doublePowerEventActive ? 2.0f : 1.0f;  // the double-power event taken from its offer
     return power;
 }
 
@@ -139,6 +140,7 @@ float BridgeGameManager::GetWorkerSpeedFactor(WorkerColor color, float multiplie
     // Either speed boost doubles: the quadruple one is not four times.
     factor *= workerSpeedDoubleTimer > 0.0f ? 2.0f : 1.0f;
     factor *= workerSpeedQuadrupleTimer > 0.0f ? 2.0f : 1.0f;
+    factor *= doubleSpeedEventActive ? 2.0f : 1.0f;  // the double-speed event taken from its offer
     return factor;
 }
 

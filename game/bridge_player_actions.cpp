@@ -2,10 +2,12 @@
 
 #include "construction/bridge_workers_manager.h"
 #include "engine/core/game_object.h"
+#include "engine/ui/ui_button.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
+#include "services/adapters/house_ad_network.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -19,6 +21,29 @@ bool breakWasShown = false;
 GameObject* BreakTimePanel() {
     const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
     return canvas ? canvas->breakTimePanel : nullptr;
+}
+
+bool Shown(const GameObject* object) { return object && object->activeInHierarchy(); }
+
+// Presses a button as a click does, when it is on screen and takes presses.
+bool Press(GameObject* object) {
+    UiButton* button = object ? object->GetComponent<UiButton>() : nullptr;
+    if (!button || !Shown(object) || !button->IsInteractable()) return false;
+    button->Click();
+    return true;
+}
+
+GameObject* OfferButton(BridgePlayerActions::Offer offer) {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    if (!canvas) return nullptr;
+    switch (offer) {
+        case BridgePlayerActions::Offer::Cash: return canvas->eventCash;
+        case BridgePlayerActions::Offer::Speed: return canvas->eventSpeed;
+        case BridgePlayerActions::Offer::Power: return canvas->eventPower;
+        case BridgePlayerActions::Offer::FlyingGift: return canvas->eventParentCash;
+        case BridgePlayerActions::Offer::AdCash: return canvas->doubleCashAdButton;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -96,6 +121,51 @@ bool BridgePlayerActions::TapLunchBreak() {
         if (BridgeWorkersManager::instance) BridgeWorkersManager::instance->OnSomeSegmentDone();
     }
     return true;
+}
+
+const char* BridgePlayerActions::OfferName(Offer offer) {
+    switch (offer) {
+        case Offer::Cash: return "cash";
+        case Offer::Speed: return "speed";
+        case Offer::Power: return "power";
+        case Offer::FlyingGift: return "gift";
+        case Offer::AdCash: return "ad cash";
+    }
+    return "?";
+}
+
+bool BridgePlayerActions::OfferShown(Offer offer) { return Shown(OfferButton(offer)); }
+
+bool BridgePlayerActions::PressOffer(Offer offer) { return Press(OfferButton(offer)); }
+
+bool BridgePlayerActions::PressWatch() {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    if (!canvas) return false;
+    if (Shown(canvas->boostScreen)) return Press(canvas->boostWatchAdButton);
+    if (Shown(canvas->giftboxActivationPanel)) return Press(canvas->giftboxActivateWatchVideoButton);
+    return false;
+}
+
+bool BridgePlayerActions::PressDiamonds() {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    if (!canvas) return false;
+    if (Shown(canvas->boostScreen)) return Press(canvas->boostDiamondBuyButton);
+    if (Shown(canvas->giftboxActivationPanel)) return Press(canvas->giftboxDiamondBonusButton);
+    return false;
+}
+
+void BridgePlayerActions::DismissOffer() {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    if (!canvas) return;
+    for (GameObject* panel : {canvas->boostScreen, canvas->giftboxActivationPanel}) {
+        if (panel) panel->SetActive(false);
+    }
+}
+
+bool BridgePlayerActions::CloseAd() {
+    HouseAdNetwork* network = HouseAdNetwork::instance;
+    if (!network || !network->IsShowing()) return false;
+    return network->closeButton ? Press(network->closeButton) : network->Close();
 }
 
 }  // namespace bw

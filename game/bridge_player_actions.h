@@ -2,7 +2,9 @@
 // BridgePlayerActions: what the player's controls do, for code that plays without touching the
 // screen (the scripted player of --autoplay and the tests): buying one of the eleven upgrades
 // goes through the upgrade panel's own handlers, so there is one purchase path; one tap on the
-// lunch-break sandwich pays and eats a bite.
+// lunch-break sandwich pays and eats a bite; the offers of the event column are taken by
+// pressing their buttons (the offer, then the boost screen's or the gift box's watch or diamond
+// button), and a full-screen ad is closed with its own close control.
 //
 //   BridgePlayerActions::CanBuy(Upgrade::Power, WorkerColor::BLUE);   // the button takes a press
 //   BridgePlayerActions::Buy(Upgrade::Power, WorkerColor::BLUE);      // the button's handler
@@ -48,6 +50,27 @@ public:
     static bool TapLunchBreak();
     // What is left of the sandwich, 1 .. 0; back to 1 when a new break starts.
     static float SandwichLeft();
+
+    // The offers of the event column: the three double events, the flying gift, the ad double
+    // cash.
+    enum class Offer { Cash, Speed, Power, FlyingGift, AdCash };
+    static constexpr std::array<Offer, 5> kOffers = {Offer::Cash, Offer::Speed, Offer::Power, Offer::FlyingGift,
+                                                     Offer::AdCash};
+    // "cash", "speed", "power", "gift", "ad cash".
+    static const char* OfferName(Offer offer);
+    // The offer's button is on screen.
+    static bool OfferShown(Offer offer);
+    // Presses the offer's button when it is on screen and takes presses: the boost screen or the
+    // gift box opens, the ad double cash asks for its ad.
+    static bool PressOffer(Offer offer);
+    // On the open boost screen or gift box: its watch button, or its diamond button, when it
+    // takes presses.
+    static bool PressWatch();
+    static bool PressDiamonds();
+    // Closes the boost screen and the gift box, as their close controls do.
+    static void DismissOffer();
+    // Closes a full-screen ad once its close control shows; false while none can be closed.
+    static bool CloseAd();
 };
 
 }  // namespace bw

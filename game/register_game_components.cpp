@@ -13,10 +13,17 @@
 #include "services/ad_manager.h"
 #include "services/adapters/desktop_review_dialog.h"
 #include "services/adapters/event_log.h"
+#include "services/adapters/house_ad_network.h"
 #include "services/store_review_manager.h"
+#include "ui/ad_reward_counter_helper.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
+#include "ui/console_extra_hotkeys.h"
+#include "ui/open_event_script.h"
+#include "ui/sleep_text.h"
 #include "world/bridge_asfalt_spray.h"
+#include "world/bridge_decoration_button.h"
+#include "world/bridge_decoration_manager.h"
 #include "world/bridge_traffic.h"
 #include "localization/localization_text_object.h"
 #include "localization/start_menu.h"
@@ -50,18 +57,26 @@ void RegisterGameComponents() {
     // Interface.
     ComponentRegistry::Register<BridgeCanvasMain>("BridgeCanvasMain");
     ComponentRegistry::Register<ClickFeedback>("ClickFeedback");
+    ComponentRegistry::Register<AdRewardCounterHelper>("AdRewardCounterHelper");
+    ComponentRegistry::Register<SleepText>("SleepText");
+    ComponentRegistry::Register<OpenEventScript>("OpenEventScript");
+    ComponentRegistry::Register<ConsoleExtraHotkeys>("ConsoleExtraHotkeys");
     BridgeCanvasMain::RegisterActions();
-    // Services.
+    // Services, and the desktop's ad network.
     ComponentRegistry::Register<AdManager>("AdManager");
     ComponentRegistry::Register<StoreReviewManager>("StoreReviewManager");
-    // The desktop's adapters: the event log and the review dialog.
+    // The desktop's adapters: the event log, the review dialog and the house ads.
     ComponentRegistry::Register<EventLog>("EventLog");
     ComponentRegistry::Register<DesktopReviewDialog>("DesktopReviewDialog");
     DesktopReviewDialog::RegisterActions();
+    ComponentRegistry::Register<HouseAdNetwork>("HouseAdNetwork");
+    HouseAdNetwork::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<StartMenu>("StartMenu");
     ComponentRegistry::Register<LocalizationTextObject>("LocalizationTextObject");
+    ComponentRegistry::Register<BridgeDecorationManager>("BridgeDecorationManager");
+    ComponentRegistry::Register<BridgeDecorationButton>("BridgeDecorationButton");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");
     ComponentRegistry::Register<BridgeTraffic>("BridgeTraffic");
     ComponentRegistry::Register<BridgeVehicle>("BridgeVehicle");

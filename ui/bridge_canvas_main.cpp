@@ -154,8 +154,45 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("eventPowerActive", eventPowerActive);
     visitor.Field("eventBoughtSpeedBonus", eventBoughtSpeedBonus);
     visitor.Field("eventBoughtPowerBonus", eventBoughtPowerBonus);
-    visitor.Field("permanentDoubleCashIndicator", permanentDoubleCashIndicator);
+    visitor.Field("eventPermanentCashDoubleBonus", eventPermanentCashDoubleBonus);
     visitor.Field("debugButton", debugButton);
+    visitor.Field("eventSpeedRadialImage", eventSpeedRadialImage);
+    visitor.Field("eventPowerRadialImage", eventPowerRadialImage);
+    visitor.Field("eventCashRadialImage", eventCashRadialImage);
+    visitor.Field("eventSpeedActiveTimer", eventSpeedActiveTimer);
+    visitor.Field("eventPowerActiveTimer", eventPowerActiveTimer);
+    visitor.Field("eventCashActiveTimer", eventCashActiveTimer);
+    visitor.Field("eventParentCash", eventParentCash);
+    visitor.Field("doubleCashAdButton", doubleCashAdButton);
+    visitor.Field("doubleCashAdButtonTimeIndicator", doubleCashAdButtonTimeIndicator);
+    visitor.Field("doubleCashAdTimerRoot", doubleCashAdTimerRoot);
+    visitor.Field("doubleCashAdTimer", doubleCashAdTimer);
+    visitor.Field("eventBoughtPowerMultiplier", eventBoughtPowerMultiplier);
+    visitor.Field("eventBoughtPowerTimer", eventBoughtPowerTimer);
+    visitor.Field("eventBoughtSpeedMultiplier", eventBoughtSpeedMultiplier);
+    visitor.Field("eventBoughtSpeedTimer", eventBoughtSpeedTimer);
+
+    // The boost screen and the gift box.
+    visitor.Field("boostScreen", boostScreen);
+    visitor.Field("boostIcon", boostIcon);
+    visitor.Field("boostIconSprites", boostIconSprites);
+    visitor.Field("boostNameText", boostNameText);
+    visitor.Field("boostDescriptionText", boostDescriptionText);
+    visitor.Field("boostDurationText", boostDurationText);
+    visitor.Field("boostDiamondBuyButton", boostDiamondBuyButton);
+    visitor.Field("boostWatchAdButton", boostWatchAdButton);
+    visitor.Field("boostConstructionManagerPopup", boostConstructionManagerPopup);
+    visitor.Field("boostConstructionManagerIcon", boostConstructionManagerIcon);
+    visitor.Field("giftboxExitButton", giftboxExitButton);
+    visitor.Field("giftboxCashAward", giftboxCashAward);
+    visitor.Field("giftboxActivateWatchVideoButton", giftboxActivateWatchVideoButton);
+    visitor.Field("giftboxDiamondBonusButton", giftboxDiamondBonusButton);
+
+    // The banner's room, sleep texts.
+    visitor.Field("bannerAvoidingElements", bannerAvoidingElements);
+    visitor.Field("sleepTextTemplate", sleepTextTemplate);
+    visitor.Field("sleepTextParent", sleepTextParent);
+    visitor.Field("sleepTextInterval", sleepTextInterval);
 
     // Settings, the rating prompt, the debug panel.
     visitor.Field("offIconMusic", offIconMusic);
@@ -197,7 +234,7 @@ void BridgeCanvasMain::Awake() {
 
 void BridgeCanvasMain::Start() {
     isLocationPickerClosed = false;
-    // The decoration list is filled here once decorations exist (an empty list until then).
+    BuildDecorationList();
     CheckDailyReward();
     ReadShownOnceFlags();
     SetUpRatingTimer();
@@ -211,7 +248,7 @@ void BridgeCanvasMain::Start() {
     Widgets::SetShown(decorationUpgradeAlert, false);
     SetUpCompletionTracker();
 
-    Widgets::SetShown(permanentDoubleCashIndicator, game && game->permanentDoubleCashBonusActive);
+    Widgets::SetShown(eventPermanentCashDoubleBonus, game && game->permanentDoubleCashBonusActive);
     UpdateDiamonds();
     Widgets::SetShown(debugButton, game && game->cheatsEnabled);
 
@@ -233,6 +270,8 @@ void BridgeCanvasMain::Update() {
     RunRatingTimer();
     UpdatePlayerLevel();
     CheckEvents();
+    MoveClearOfBanner();
+    SpawnSleepTexts();
     UpdateAlertsAndCompletionTracker();
     if (Widgets::IsShown(locationPickerPanel)) {
         CheckLocations(true);
@@ -266,8 +305,6 @@ void BridgeCanvasMain::UpdateDiamonds() {
     diamondsCurrentText = HudFormat::DiamondsText(diamonds);
     Widgets::SetLabel(diamondsCurrent, diamondsCurrentText);
 }
-
-void BridgeCanvasMain::UpdateOpenDiamondButtons() {}
 
 void BridgeCanvasMain::LevelUp(const BigNumber& amount) {
     levelUpScreenAmountCurrency = amount;
@@ -304,13 +341,9 @@ void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
     }
 }
 
-void BridgeCanvasMain::UpdateOpenPanelsAfterConstructionManagerPurchase() {}
-
 // ---- Hooks that later issues fill ----
 
 void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
-
-void BridgeCanvasMain::CheckEvents() {}             // event buttons: offers and indicators shown / hidden
 
 // Popups: the team-done screen. The finished bridge (YELLOW) ends with the ending instead, and
 // shows the rating prompt when it has never been shown.
@@ -322,7 +355,7 @@ void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {
 
 void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti
 
-void BridgeCanvasMain::PlayUpgradePurchasedSound() {}  // audio: the upgrade-purchased sound
+void BridgeCanvasMain::PlayUpgradePurchasedSound() {}  // audio: the upgrade-purchased sound (empty until the audio manager lands)
 
 void BridgeCanvasMain::PlayDialogCloseSound() {}    // audio: the dialog-close sound
 
@@ -330,10 +363,14 @@ void BridgeCanvasMain::PlayDialogOpenSound() {}     // audio: the dialog-open so
 
 void BridgeCanvasMain::PlayBasicClickSound() {}     // audio: the basic click sound
 
-void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound
+void BridgeCanvasMain::PlayUpgradePlacedSound() {}  // audio: a revealed decoration's sound (empty until the audio manager lands)
 
 std::string BridgeCanvasMain::LocalizedLevelWord() {
     return LocalizationManager::GetManager().GetLocalizedString(kLevelTextID);
+}
+
+std::string BridgeCanvasMain::LocalizedText(int id) {
+    return LocalizationManager::GetManager().GetLocalizedString(id);
 }
 
 // The lunch-break popup's own tap check arrives with the popups; meanwhile a tap anywhere

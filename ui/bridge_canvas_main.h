@@ -15,20 +15,26 @@
 // The definition is split by concern: bridge_canvas_main.cpp (fields, life cycle, the calls of
 // the game state), canvas_hud.cpp (top bar, location picker, completion tracker, alerts,
 // floating amounts, decoration hooks), canvas_upgrades.cpp (the upgrade panel and its tabs),
-// canvas_settings.cpp (settings, the rating prompt, the maker's links), canvas_debug_panel.cpp
-// (the debug panel and the bridge changes), canvas_actions.cpp (the operations scene controls
-// bind by name). The upgrades themselves are one table (ui/upgrade_table.h); the texts and pulses are plain rules (ui/hud_format.h).
+// canvas_events.cpp (the event-button column, the boost screen, the ad double cash),
+// canvas_popups.cpp (the gift box and the reward popups' ad rewards), canvas_ambient.cpp (the
+// banner's room and the sleep texts), canvas_settings.cpp (settings, the rating prompt, the
+// maker's links), canvas_debug_panel.cpp (the debug panel and the bridge changes),
+// canvas_actions.cpp (the operations scene controls bind by name). The upgrades themselves are
+// one table (ui/upgrade_table.h); the texts and pulses are plain rules (ui/hud_format.h).
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "construction/worker_types.h"
 #include "core/big_number.h"
 #include "engine/core/component.h"
+#include "engine/core/routine.h"
 #include "ui/upgrade_table.h"
 
 namespace bw {
@@ -135,8 +141,55 @@ public:
     GameObject* eventPowerActive = nullptr;
     GameObject* eventBoughtSpeedBonus = nullptr;
     GameObject* eventBoughtPowerBonus = nullptr;
-    GameObject* permanentDoubleCashIndicator = nullptr;
+    GameObject* eventPermanentCashDoubleBonus = nullptr;
     GameObject* debugButton = nullptr;
+    // The offers' rings (pictures filled 1 to 0 as the offer runs out) and the running events'
+    // countdown labels.
+    GameObject* eventSpeedRadialImage = nullptr;
+    GameObject* eventPowerRadialImage = nullptr;
+    GameObject* eventCashRadialImage = nullptr;
+    GameObject* eventSpeedActiveTimer = nullptr;
+    GameObject* eventPowerActiveTimer = nullptr;
+    GameObject* eventCashActiveTimer = nullptr;
+    // The flying gift: a button anchored at the canvas's lower-left corner, moved every frame.
+    GameObject* eventParentCash = nullptr;
+    // The ad double cash: its offer button with a label, and the running bonus's countdown.
+    GameObject* doubleCashAdButton = nullptr;
+    GameObject* doubleCashAdButtonTimeIndicator = nullptr;
+    GameObject* doubleCashAdTimerRoot = nullptr;
+    GameObject* doubleCashAdTimer = nullptr;
+    // The bought boosts' labels ("x2" / "x4" and the time left).
+    GameObject* eventBoughtPowerMultiplier = nullptr;
+    GameObject* eventBoughtPowerTimer = nullptr;
+    GameObject* eventBoughtSpeedMultiplier = nullptr;
+    GameObject* eventBoughtSpeedTimer = nullptr;
+
+    // The boost screen, opened by an event offer: take the event with an ad or 10 diamonds.
+    GameObject* boostScreen = nullptr;
+    GameObject* boostIcon = nullptr;
+    std::vector<std::string> boostIconSprites{"boost_power", "boost_speed", "boost_cash"};  // by BoostEvent
+    GameObject* boostNameText = nullptr;
+    GameObject* boostDescriptionText = nullptr;
+    GameObject* boostDurationText = nullptr;
+    GameObject* boostDiamondBuyButton = nullptr;
+    GameObject* boostWatchAdButton = nullptr;
+    GameObject* boostConstructionManagerPopup = nullptr;  // the reminder offering the manager
+    GameObject* boostConstructionManagerIcon = nullptr;   // shown while the manager is owned
+
+    // The gift-box popup's controls (the panel is giftboxActivationPanel).
+    GameObject* giftboxExitButton = nullptr;
+    GameObject* giftboxCashAward = nullptr;
+    GameObject* giftboxActivateWatchVideoButton = nullptr;
+    GameObject* giftboxDiamondBonusButton = nullptr;
+
+    // Elements that move up by the ad banner's height while it shows (the upgrade panel).
+    std::vector<GameObject*> bannerAvoidingElements;
+
+    // A sleep text rises over a worker with nothing to do, one every sleepTextInterval seconds
+    // (none without the template), under sleepTextParent (drawn over the scene, under the HUD).
+    GameObject* sleepTextTemplate = nullptr;
+    GameObject* sleepTextParent = nullptr;
+    float sleepTextInterval = 2.0f;
 
     // Settings: the marks shown over a switch that is off (canvas_settings.cpp).
     GameObject* offIconMusic = nullptr;
@@ -200,6 +253,10 @@ public:
     bool financeManagerIconOwned = false;
     bool constructionManagerIconOwned = false;
     int upgradePanelRefreshCount = 0;          // RefreshUpgradePanels calls that refreshed a tab
+    int constructionManagerReminderCounter = 0;  // 0 or 1: the boost screen's reminder shows at 0
+    int boostScreenEvent = -1;                 // the BoostEvent the boost screen was opened for
+    float bannerInset = 0.0f;                  // how far bannerAvoidingElements are moved up now
+    int sleepTextCount = 0;                    // sleep texts created in this scene
     bool rateUsSeenFirstTime = false;          // saved "RATE_US_SEEN_FIRST_TIME"
     bool rateUsComplete = false;               // saved "RATE_US_COMPLETE"
     float rateUsTimer = 0.0f;                  // seconds of play until the prompt shows again
@@ -243,6 +300,10 @@ public:
     void StartUpgradeCounter(int decorationIndex, float delay);
     // The decoration's reveal at the end of StartUpgradeCounter.
     void RevealDecoration(int decorationIndex);
+    // Fills the decoration panel's list: one copy of the entry template per decoration.
+    void BuildDecorationList();
+    // The upgrade-purchased sound (every purchase, decorations included).
+    void PlayUpgradePurchasedSound();
     // Grows the object's scale from start to end over a second, after delay seconds.
     void AnimateButton(GameObject* object, const glm::vec3& start, const glm::vec3& end, float delay);
     // Opens the level-up popup with the reward and credits it once more.
@@ -304,6 +365,56 @@ public:
     // True while the tutorial runs on this bridge ("Park Bridge" or "M_Bridge", not done):
     // the upgrade buttons then follow the tutorial's holds.
     static bool IsTutorialMode();
+
+    // ---- the event buttons and the boost screen (canvas_events.cpp) ----
+
+    // The three double events, in the order of boostIconSprites.
+    enum class BoostEvent { Power = 0, Speed = 1, Cash = 2 };
+
+    // Shows, hides and fills the event column from the game manager's state (every frame).
+    void CheckEvents();
+    // The offers: open the boost screen for that event.
+    void OnEventButtonPressedPower();
+    void OnEventButtonPressedSpeed();
+    void OnEventButtonPressedCash();
+    void OpenBoostScreen(BoostEvent event);
+    // The boost screen's diamond button: 10 diamonds, the event with two extra minutes.
+    void OnEventPowerDiamondBuy();
+    void OnEventSpeedDiamondBuy();
+    void OnEventCashDiamondBuy();
+    // The boost screen's watch button: the event once the ad's reward arrives (at once under
+    // no-ads).
+    void OnEventPowerWatchVideoButtonPress();
+    void OnEventSpeedWatchVideoButtonPress();
+    void OnEventCashWatchVideoButtonPress();
+    // The reward of the watch (the ad manager's dispatch, or the press under no-ads).
+    void OnEventPowerWatchVideoSuccess();
+    void OnEventSpeedWatchVideoSuccess();
+    void OnEventCashWatchVideoSuccess();
+    // The ad double-cash button and its reward.
+    void OnAdButtonPressedCash();
+    void OnAdCashWatchVideoButtonPress();
+    void OnAdCashWatchVideoSuccess();
+    // After a first ad double cash: the offer stays hidden until a rewarded ad is ready, then
+    // comes back. Runs on the ad manager, which outlives the scene.
+    static Routine DoubleCashAdWaitForNewAd();
+    // The construction manager's longer events on a label: 01:00 counting up to a green 02:00.
+    void ConstructionManagerAnimation(GameObject* label);
+
+    // ---- the gift box and the reward popups' ad rewards (canvas_popups.cpp) ----
+
+    // The flying gift: opens the gift-box popup.
+    void OnEventButtonPressedFlyingCash();
+    void OnEventFlyingCashWatchVideoButtonPress();
+    void OnEventFlyingCashWatchVideoSuccess(const BigNumber& amount);
+    void OnGiftboxDiamondBonusPressed();
+    void OnLevelUpX3WatchVideoSuccess();
+    void OnUnpauseX3WatchVideoSuccess();
+    void OnDailyRewardX3WatchVideoSuccess();  // the daily-reward popup arrives later: nothing yet
+    void OnGetDiamondsWatchVideoSuccess();     // 5 diamonds (the shop arrives later)
+    void CloseTeamDoneScreen();                // the team-done screen arrives later: nothing yet
+    // A diamond button takes presses (and its labels the enabled colour) with enough diamonds.
+    void UpdateDiamondButton(GameObject* button, int requiredDiamonds);
 
     // ---- settings, the rating prompt and the links (canvas_settings.cpp) ----
 
@@ -379,7 +490,7 @@ private:
     void ShowFloatingAmount(const BigNumber& amount, const glm::vec3& textPosition, const glm::vec3& particlePosition);
     void Pulse(GameObject* object, float scale) const;
     void ShowMedal(bool gold);
-    // Decorations arrive with the decorations subsystem; until then there are none.
+    // The decorations the asphalt has unlocked; whether one of them is not bought yet.
     int UnlockedDecorationCount() const;
     bool AnyUnlockedDecorationNotBought() const;
 
@@ -390,6 +501,20 @@ private:
     void OpenMakerLink(const char* which);
     // canvas_debug_panel.cpp
     void ShowSpeedLabel();
+    // canvas_events.cpp
+    void CheckDoubleEvent(BoostEvent event, float now);
+    void CheckFlyingGift(float now);
+    void CheckAdDoubleCash(float now);
+    void CheckBoughtBoost(GameObject* indicator, GameObject* multiplierLabel, GameObject* timerLabel, float doubleTimer,
+                          float quadrupleTimer);
+    void TakeEventWithDiamonds(BoostEvent event);
+    void WatchForEvent(BoostEvent event);
+    void GrantWatchedEvent(BoostEvent event);
+    // A countdown label, rewritten only when its whole seconds change.
+    void SetCountdownLabel(GameObject* label, float seconds);
+    // canvas_ambient.cpp
+    void MoveClearOfBanner();
+    void SpawnSleepTexts();
 
     // canvas_upgrades.cpp
     void RefreshTab(int tab);
@@ -398,20 +523,27 @@ private:
 
     // Hooks that later issues fill (each one line: what fills it).
     void CheckDailyReward();            // the daily-reward popup checks its time (popups)
-    void CheckEvents();                 // the event buttons' visibility (event buttons)
     void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
     void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)
     void StartConfetti();               // the finished bridge's confetti routine (popups)
-    void PlayUpgradePurchasedSound();   // the upgrade-purchased sound (audio)
     void PlayDialogCloseSound();        // the dialog-close sound (audio)
     void PlayDialogOpenSound();         // the dialog-open sound (audio)
     void PlayBasicClickSound();         // the basic click sound (audio)
     void PlayUpgradePlacedSound();      // a revealed decoration's sound (audio)
     static std::string LocalizedLevelWord();  // text kLevelTextID of the language
+    static std::string LocalizedText(int id);  // a text of the language
     void ReportUpgrade(const UpgradeEntry& entry) const;  // analytics OnUpgrade
     void ReportClickUI(const char* buttonName) const;     // analytics OnClickUI
 
     float pulseWave = 0.0f;  // this frame's triangle wave
+    std::unordered_map<const GameObject*, long> shownCountdowns;  // whole seconds each label shows
+    bool adCashButtonExtends = false;   // the ad double-cash label offers the extension
+    bool adCashButtonLabelUnset = true;
+    int boostDiamondHandler = -1;  // the click handlers the last opening bound
+    int boostWatchHandler = -1;
+    RoutineHandle durationAnimation;
+    std::vector<glm::vec2> bannerAvoidingPositions;  // their positions without the banner
+    float sleepTextTimer = 0.0f;
     int shownPlayerLevel = -1;
     std::string shownLevelWord;
 };

@@ -65,6 +65,15 @@ void BridgeCanvasMain::RegisterActions() {
     plain("OnDecorationButtonClicked", &Canvas::OnDecorationButtonClicked);
     plain("OnCloseButtonClickSound", &Canvas::OnCloseButtonClickSound);
     plain("OnLevelUpButtonPressed", &Canvas::OnLevelUpButtonPressed);
+    // The event column (the boost screen's own buttons are bound by its opening).
+    plain("OnEventButtonPressedPower", &Canvas::OnEventButtonPressedPower);
+    plain("OnEventButtonPressedSpeed", &Canvas::OnEventButtonPressedSpeed);
+    plain("OnEventButtonPressedCash", &Canvas::OnEventButtonPressedCash);
+    plain("OnAdButtonPressedCash", &Canvas::OnAdButtonPressedCash);
+    plain("OnEventButtonPressedFlyingCash", &Canvas::OnEventButtonPressedFlyingCash);
+    // The gift box.
+    plain("OnEventFlyingCashWatchVideoButtonPress", &Canvas::OnEventFlyingCashWatchVideoButtonPress);
+    plain("OnGiftboxDiamondBonusPressed", &Canvas::OnGiftboxDiamondBonusPressed);
     RegisterSettingsAndDebugActions();
 }
 

@@ -20,6 +20,8 @@
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
 #include "ui/hud_format.h"
+#include "world/bridge_decoration_button.h"
+#include "world/bridge_decoration_manager.h"
 
 namespace bw {
 
@@ -331,11 +333,42 @@ void BridgeCanvasMain::ShowMedal(bool gold) {
 // ---- Decorations ----
 
 int BridgeCanvasMain::UnlockedDecorationCount() const {
-    return 0;  // decorations: those whose availableFromLayerIndex the asphalt has reached
+    const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
+    int count = 0;
+    for (int i = 0; decorations && i < decorations->Count(); ++i) {
+        count += decorations->IsUnlocked(i) ? 1 : 0;
+    }
+    return count;
 }
 
 bool BridgeCanvasMain::AnyUnlockedDecorationNotBought() const {
-    return false;  // decorations: an unlocked one not bought yet
+    const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
+    const std::vector<bool>& bought = BridgeDecorationButton::upgradesBought;
+    for (int i = 0; decorations && i < decorations->Count(); ++i) {
+        const bool isBought = static_cast<size_t>(i) < bought.size() && bought[i];
+        if (decorations->IsUnlocked(i) && !isBought) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BridgeCanvasMain::BuildDecorationList() {
+    const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
+    const int count = decorations ? decorations->Count() : 0;
+    BridgeDecorationButton::upgradesBought.assign(static_cast<size_t>(count), false);
+    BridgeDecorationButton::upgradeQueue = 0;
+    if (!decorationUpgradeButtonTemplate || !decorationUpgradeScrollviewContent) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        GameObject* entry = Instantiate(*decorationUpgradeButtonTemplate, decorationUpgradeScrollviewContent);
+        entry->name = "DecorationEntry" + std::to_string(i);
+        entry->SetActive(true);
+        if (BridgeDecorationButton* button = entry->GetComponent<BridgeDecorationButton>()) {
+            button->Init(i);
+        }
+    }
 }
 
 void BridgeCanvasMain::UpdateDecorationMarker() {
@@ -372,11 +405,27 @@ void BridgeCanvasMain::StartUpgradeCounter(int decorationIndex, float delay) {
     StartRoutine(UpgradeCounterRoutine(this, decorationIndex, delay));
 }
 
-// Decorations: the entry's queue counter goes down by one, the decoration's object is shown
-// and the game manager's upgrade particle plays at it for 7 seconds.
+// The queue goes down by one, the decoration stands, and the game manager's upgrade particle
+// plays for 7 seconds just in front of it (10 units toward the camera).
 void BridgeCanvasMain::RevealDecoration(int decorationIndex) {
-    (void)decorationIndex;
+    BridgeDecorationButton::upgradeQueue = std::max(BridgeDecorationButton::upgradeQueue - 1, 0);
     PlayUpgradePlacedSound();
+    const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
+    if (!decorations || decorationIndex < 0 || decorationIndex >= decorations->Count()) {
+        return;
+    }
+    GameObject* object = decorations->upgradeData[decorationIndex].upgradeGO;
+    if (!object) {
+        return;
+    }
+    object->SetActive(true);
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    if (game && game->upgradeParticle) {
+        const glm::vec3 position = object->Position() - 10.0f * ViewDirection();
+        GameObject* burst = Instantiate(*game->upgradeParticle, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        burst->SetActive(true);
+        Destroy(burst, 7.0f);
+    }
 }
 
 // ---- Floating amounts ----
@@ -408,6 +457,10 @@ void BridgeCanvasMain::ShowFloatingAmount(const BigNumber& amount, const glm::ve
     ++floatingAmountCount;
     if (cashEarnTemplate) {
         GameObject* text = Instantiate(*cashEarnTemplate, gameObject());
+        // Drawn right over the scene's particles and under every bar, button and panel.
+        if (particleEffectLayer && particleEffectLayer->Parent() == gameObject()) {
+            text->SetSiblingIndex(particleEffectLayer->SiblingIndex() + 1);
+        }
         Widgets::PlaceAtWorldPoint(text, textPosition);
         text->SetActive(true);
         Widgets::SetLabelInChildren(text, fmt::format("+{}", amount.GetString()));

@@ -39,6 +39,21 @@ std::string CanvasWidgets::LabelText(const GameObject* object, std::string_view 
     return label ? label->Text() : std::string(fallback);
 }
 
+void CanvasWidgets::SetLabelColor(GameObject* object, const glm::vec4& color) {
+    if (UiText* label = object ? object->GetComponent<UiText>() : nullptr) {
+        label->color = color;
+    }
+}
+
+void CanvasWidgets::SetLabelColorInChildren(GameObject* object, const glm::vec4& color) {
+    if (!object) {
+        return;
+    }
+    for (UiText* label : object->GetComponentsInChildren<UiText>(true)) {
+        label->color = color;
+    }
+}
+
 void CanvasWidgets::SetBarValue(GameObject* object, float value) {
     if (UiProgressBar* bar = object ? object->GetComponent<UiProgressBar>() : nullptr) {
         bar->SetValue(value);
@@ -74,6 +89,28 @@ void CanvasWidgets::SetPictureColor(GameObject* object, const glm::vec4& color) 
     }
 }
 
+void CanvasWidgets::SetFill(GameObject* object, float amount) {
+    if (UiImage* image = object ? object->GetComponent<UiImage>() : nullptr) {
+        image->SetFillAmount(amount);
+    }
+}
+
+float CanvasWidgets::Fill(const GameObject* object) {
+    const UiImage* image = object ? object->GetComponent<UiImage>() : nullptr;
+    return image ? image->fillAmount : 0.0f;
+}
+
+void CanvasWidgets::SetAnchoredPosition(GameObject* object, glm::vec2 position) {
+    if (UiRect* rect = object ? object->GetComponent<UiRect>() : nullptr) {
+        rect->SetAnchoredPosition(position);
+    }
+}
+
+glm::vec2 CanvasWidgets::AnchoredPosition(const GameObject* object) {
+    const UiRect* rect = object ? object->GetComponent<UiRect>() : nullptr;
+    return rect ? rect->anchoredPosition : glm::vec2(0.0f);
+}
+
 void CanvasWidgets::SetOpacity(GameObject* object, float alpha) {
     if (!object) {
         return;
@@ -91,6 +128,22 @@ void CanvasWidgets::SetInteractable(GameObject* object, bool interactable) {
     if (UiButton* button = object ? object->GetComponent<UiButton>() : nullptr) {
         button->SetInteractable(interactable);
     }
+}
+
+bool CanvasWidgets::IsInteractable(const GameObject* object) {
+    const UiButton* button = object ? object->GetComponent<UiButton>() : nullptr;
+    return button && button->IsInteractable();
+}
+
+void CanvasWidgets::RebindClick(GameObject* object, int& handlerId, std::function<void()> handler) {
+    UiButton* button = object ? object->GetComponent<UiButton>() : nullptr;
+    if (!button) {
+        return;
+    }
+    if (handlerId >= 0) {
+        button->RemoveClickHandler(handlerId);
+    }
+    handlerId = button->AddClickHandler(std::move(handler));
 }
 
 // An element anchored at the canvas's lower-left corner is placed by the projected point;

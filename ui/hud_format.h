@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec2.hpp>
+
 namespace bw {
 
 class HudFormat {
@@ -36,6 +38,14 @@ public:
     static float ButtonPulseScale(float p) { return 1.05f + (1.0f - p) * 0.03f; }
     // An alert marker: 1 + (1 − p) × 0.06, between 0.94 and 1.06.
     static float AlertPulseScale(float p) { return 1.0f + (1.0f - p) * 0.06f; }
+
+    // The event column's countdowns: whole minutes and seconds, two digits at least, from the
+    // time truncated toward zero ("02:05" for 125.7 s, "61:01" for 3661 s). Negative: "00:00".
+    static std::string CountdownText(float seconds);
+    // The flying gift's place on the 1080 x 1920 canvas at offer time t (1 when offered, 0
+    // when the offer ends; clamped): it falls from y = 1970 to -50 while swinging between
+    // x = 324 and 756 two and a half times.
+    static glm::vec2 FlyingGiftPosition(float t);
 
     // The level-up button is shown once the progress reaches 1.
     static bool LevelUpButtonShown(float levelUpCounterFloat) { return levelUpCounterFloat >= 1.0f; }

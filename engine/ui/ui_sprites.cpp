@@ -591,6 +591,237 @@ void DrawLevelBadge(Canvas& c) {
     c.Fill([&](vec2 p) { return Intersect(hexagon(p, 37.0f, 5.0f), p.y - 52.0f); }, Grey(1.0f, 0.16f));
 }
 
+// ---- Decoration icons ----
+
+void DrawIconLamp(Canvas& c) {
+    const auto post = [](vec2 p) {
+        return Union(RoundedBox(p, {64, 78}, {6, 40}, 3.0f), RoundedBox(p, {64, 118}, {20, 5}, 3.0f));
+    };
+    c.Fill([](vec2 p) { return Circle(p, {64, 34}, 30.0f); }, vec4(1.0f, 0.9f, 0.55f, 0.45f));
+    c.Fill([&](vec2 p) { return post(p) - 3.0f; }, kInk);
+    c.FillShaded(post, VerticalGradient{Hex("#5B6470"), Hex("#363C45"), 40, 122});
+    c.Fill([](vec2 p) { return Circle(p, {64, 34}, 17.0f); }, Hex("#7A5A10"));
+    c.FillShaded([](vec2 p) { return Circle(p, {64, 34}, 14.0f); }, VerticalGradient{Hex("#FFF6C8"), Hex("#FFC93C"), 20, 48});
+    c.Fill([](vec2 p) { return Polygon(p, {{44, 22}, {84, 22}, {64, 8}}) - 2.0f; }, kInk);
+}
+
+void DrawIconFlag(Canvas& c) {
+    const auto cloth = [](vec2 p) { return Polygon(p, {{40, 16}, {108, 28}, {40, 66}}) - 2.0f; };
+    c.Fill([](vec2 p) { return RoundedBox(p, {38, 68}, {5, 54}, 3.0f) - 2.0f; }, kInk);
+    c.Fill([](vec2 p) { return RoundedBox(p, {38, 68}, {3, 52}, 2.0f); }, Hex("#F4F4F0"));
+    c.Fill([&](vec2 p) { return cloth(p) - 3.0f; }, Hex("#7A1A12"));
+    c.FillShaded(cloth, VerticalGradient{Hex("#F4685C"), Hex("#C8322A"), 16, 66});
+    c.Fill([](vec2 p) { return Circle(p, {38, 12}, 7.0f); }, Hex("#F2C230"));
+}
+
+void DrawIconBench(Canvas& c) {
+    const auto wood = [](vec2 p) {
+        return Union(RoundedBox(p, {64, 46}, {50, 9}, 4.0f), RoundedBox(p, {64, 76}, {54, 9}, 4.0f));
+    };
+    const auto legs = [](vec2 p) {
+        return Union(RoundedBox(p, {26, 100}, {5, 20}, 2.0f), RoundedBox(p, {102, 100}, {5, 20}, 2.0f));
+    };
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 120}, {48, 6}); }, Grey(0.0f, 0.25f));
+    c.Fill([&](vec2 p) { return Union(wood(p), legs(p)) - 3.0f; }, Hex("#4A2E16"));
+    c.Fill(legs, Hex("#3A3D44"));
+    c.FillShaded(wood, VerticalGradient{Hex("#D39A5E"), Hex("#9A6B3F"), 36, 86});
+}
+
+void DrawIconFountain(Canvas& c) {
+    const auto basin = [](vec2 p) { return RoundedBox(p, {64, 96}, {50, 16}, 8.0f); };
+    const auto jet = [](vec2 p) {
+        return SmoothUnion(RoundedBox(p, {64, 56}, {6, 30}, 5.0f), Circle(p, {64, 28}, 14.0f), 6.0f);
+    };
+    c.Fill([&](vec2 p) { return Union(basin(p), jet(p)) - 3.0f; }, Hex("#1F5F8B"));
+    c.FillShaded(jet, VerticalGradient{Hex("#E6F8FF"), Hex("#7FD3F0"), 14, 86});
+    c.FillShaded(basin, VerticalGradient{Hex("#E4E0D6"), Hex("#A39E93"), 80, 112});
+    c.Fill([](vec2 p) { return RoundedBox(p, {64, 86}, {42, 5}, 4.0f); }, Hex("#7FD3F0"));
+}
+
+void DrawIconBoat(Canvas& c) {
+    const auto hull = [](vec2 p) { return Polygon(p, {{14, 84}, {114, 84}, {96, 108}, {30, 108}}) - 2.0f; };
+    const auto sail = [](vec2 p) { return Polygon(p, {{66, 14}, {66, 76}, {104, 76}}) - 2.0f; };
+    c.Fill([](vec2 p) { return Ellipse(p, {64, 114}, {54, 7}); }, Hex("#7FD3F0"));
+    c.Fill([&](vec2 p) { return Union(hull(p), sail(p)) - 3.0f; }, kInk);
+    c.Fill([](vec2 p) { return RoundedBox(p, {62, 50}, {3, 36}, 2.0f); }, Hex("#6E4A2A"));
+    c.FillShaded(sail, VerticalGradient{Hex("#FFFFFF"), Hex("#DCE3EA"), 14, 76});
+    c.FillShaded(hull, VerticalGradient{Hex("#5AA0FF"), Hex("#2C62B3"), 84, 108});
+}
+
+// ---- The event column, the boost screen and the house ad ----
+
+void DrawGift(Canvas& c) {
+    const auto box = [](vec2 p) { return RoundedBox(p, {64, 84}, {40, 30}, 6.0f); };
+    const auto lid = [](vec2 p) { return RoundedBox(p, {64, 50}, {48, 10}, 5.0f); };
+    const auto bow = [](vec2 p) {
+        return Union(Ellipse(p, {46, 30}, {18, 11}), Ellipse(p, {82, 30}, {18, 11}));
+    };
+    c.Fill([&](vec2 p) { return std::min({box(p), lid(p), bow(p)}) - 3.5f; }, Hex("#6E1610"));
+    c.FillShaded(box, VerticalGradient{Hex("#F0645A"), Hex("#C2302A"), 56, 114});
+    c.FillShaded(lid, VerticalGradient{Hex("#FF7E72"), Hex("#D8392F"), 40, 60});
+    // The ribbon: one band down the box and the lid, the bow's loops and knot.
+    c.Fill([](vec2 p) { return RoundedBox(p, {64, 82}, {9, 32}, 1.0f); }, Hex("#FFD23F"));
+    c.Fill([](vec2 p) { return Union(Ellipse(p, {46, 30}, {14, 7}), Ellipse(p, {82, 30}, {14, 7})); }, Hex("#FFD23F"));
+    c.Fill([](vec2 p) { return Circle(p, {64, 34}, 9.0f); }, Hex("#F2A81E"));
+    c.Fill([](vec2 p) { return RoundedBox(p, {40, 46}, {14, 2}, 1.0f); }, Grey(1.0f, 0.45f));
+}
+
+void DrawBoostSpeed(Canvas& c) {
+    const auto bolt = [](vec2 p) {
+        return Polygon(p, {{74, 8}, {30, 72}, {60, 72}, {50, 120}, {98, 52}, {68, 52}, {84, 8}}) - 2.0f;
+    };
+    c.Fill([&](vec2 p) { return bolt(p) - 3.5f; }, Hex("#7A4A06"));
+    c.FillShaded(bolt, VerticalGradient{Hex("#FFF08A"), Hex("#F4A21E"), 8, 120});
+    c.Fill([](vec2 p) { return Polygon(p, {{72, 18}, {44, 62}, {54, 62}, {78, 22}}); }, Grey(1.0f, 0.6f));
+}
+
+void DrawBoostPower(Canvas& c) {
+    // A hammer, head up and to the left, handle down to the right.
+    const vec2 axis = glm::normalize(vec2(1.0f, 1.0f));
+    const auto handle = [&](vec2 p) { return Capsule(p, {58, 58}, {104, 104}, 9.0f); };
+    const auto head = [&](vec2 p) {
+        const vec2 q = p - vec2(48, 48);
+        const vec2 local{glm::dot(q, axis), glm::dot(q, vec2(-axis.y, axis.x))};
+        return RoundedBox(local, {0, 0}, {18, 38}, 6.0f);
+    };
+    c.Fill([&](vec2 p) { return Union(handle(p), head(p)) - 3.5f; }, kInk);
+    c.FillShaded(handle, [](vec2 p) { return Mix(Hex("#C8884A"), Hex("#8A5526"), (p.x - 50.0f) / 60.0f); });
+    c.FillShaded(head, VerticalGradient{Hex("#E4EAF0"), Hex("#7E8B98"), 10, 90});
+    c.Fill([&](vec2 p) { return Intersect(head(p) + 5.0f, Circle(p, {36, 30}, 22.0f)); }, Grey(1.0f, 0.55f));
+}
+
+void DrawBoostCash(Canvas& c) {
+    // A banknote under a coin.
+    const auto note = [](vec2 p) { return RoundedBox(Rotate(p - vec2(58, 62), -0.18f), {0, 0}, {46, 28}, 5.0f); };
+    c.Fill([&](vec2 p) { return note(p) - 3.5f; }, Hex("#1E5A1A"));
+    c.FillShaded(note, VerticalGradient{Hex("#8BDA6A"), Hex("#3F9E36"), 30, 96});
+    c.Fill([&](vec2 p) { return std::abs(note(p) + 7.0f) - 1.5f; }, Hex("#D8F5C4"));
+    c.Fill([](vec2 p) { return Ellipse(p, {56, 63}, {12, 14}); }, Hex("#2E7A28"));
+    const vec2 coin{88, 88};
+    c.Fill([&](vec2 p) { return Circle(p, coin, 32.0f); }, Hex("#9A5B0C"));
+    c.FillShaded([&](vec2 p) { return Circle(p, coin, 29.0f); }, VerticalGradient{Hex("#FFE98A"), Hex("#E09A18"), 58, 118});
+    c.Fill([&](vec2 p) { return std::abs(Circle(p, coin, 21.0f)) - 1.5f; }, Hex("#D4901A"));
+    c.Fill([&](vec2 p) { return Capsule(p, coin - vec2(0, 11), coin + vec2(0, 11), 6.0f); }, Hex("#C9820E"));
+}
+
+void DrawPlay(Canvas& c) {
+    // A play mark in a ring: white, tinted by the interface.
+    const vec2 centre = Centre(c);
+    c.Fill([&](vec2 p) { return std::abs(Circle(p, centre, 54.0f)) - 6.0f; }, kWhite);
+    c.Fill([](vec2 p) { return Polygon(p, {{50, 36}, {94, 64}, {50, 92}}) - 4.0f; }, kWhite);
+}
+
+void DrawClock(Canvas& c) {
+    const vec2 centre = Centre(c);
+    c.Fill([&](vec2 p) { return Circle(p, centre, 56.0f); }, kInk);
+    c.FillShaded([&](vec2 p) { return Circle(p, centre, 51.0f); }, VerticalGradient{Hex("#FFFFFF"), Hex("#DDE5EC"), 14, 114});
+    for (int tick = 0; tick < 12; ++tick) {
+        const vec2 direction = Rotate({0.0f, -1.0f}, tick * kPi / 6.0f);
+        c.Fill([&](vec2 p) { return Capsule(p, centre + direction * 40.0f, centre + direction * 45.0f, 2.5f); }, kInk);
+    }
+    c.Fill([&](vec2 p) { return Union(Capsule(p, centre, centre + vec2(0, -32), 5.0f), Capsule(p, centre, centre + vec2(22, 10), 5.0f)); },
+           Hex("#E5483C"));
+    c.Fill([&](vec2 p) { return Circle(p, centre, 7.0f); }, kInk);
+}
+
+void DrawHardHat(Canvas& c) {
+    const auto dome = [](vec2 p) { return Intersect(Ellipse(p, {64, 78}, {44, 46}), p.y - 80.0f); };
+    const auto brim = [](vec2 p) { return RoundedBox(p, {64, 86}, {58, 8}, 7.0f); };
+    c.Fill([&](vec2 p) { return Union(dome(p), brim(p)) - 3.5f; }, Hex("#6B4A04"));
+    c.FillShaded(dome, VerticalGradient{Hex("#FFE16A"), Hex("#E3A514"), 30, 80});
+    c.FillShaded(brim, VerticalGradient{Hex("#F7C531"), Hex("#CF9210"), 78, 94});
+    c.Fill([](vec2 p) { return Intersect(RoundedBox(p, {64, 58}, {7, 30}, 3.0f), p.y - 80.0f); }, Hex("#F5B821"));
+    c.Fill([](vec2 p) { return Intersect(Ellipse(p, {48, 52}, {14, 10}), p.y - 62.0f); }, Grey(1.0f, 0.5f));
+}
+
+// The house ad's picture: a bridge of ours across a bay on a bright day, on a card with
+// rounded corners.
+void DrawHouseAdBridge(Canvas& c) {
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    const auto card = [&](vec2 p) { return RoundedBox(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - 1.0f, h * 0.5f - 1.0f}, 28.0f); };
+    const float horizon = h * 0.56f;
+    const float deck = h * 0.50f;
+    // Sky, sun and hills.
+    c.FillShaded(card, VerticalGradient{Hex("#5FAEE8"), Hex("#D4EEF9"), 0.0f, horizon});
+    c.Fill([&](vec2 p) { return Intersect(Circle(p, {w * 0.80f, h * 0.14f}, 34.0f), card(p)); }, Hex("#FFF6C9"));
+    c.Fill([&](vec2 p) { return Intersect(Circle(p, {w * 0.80f, h * 0.14f}, 48.0f), card(p)); }, Grey(1.0f, 0.25f));
+    c.Fill([&](vec2 p) {
+        return Intersect(Intersect(Union(Ellipse(p, {w * 0.18f, horizon}, {w * 0.34f, 46}), Ellipse(p, {w * 0.86f, horizon}, {w * 0.30f, 38})),
+                                   p.y - horizon),
+                         card(p));
+    }, Hex("#7BC36A"));
+    // The water, with light on its waves.
+    c.FillShaded([&](vec2 p) { return Intersect(card(p), horizon - p.y); }, VerticalGradient{Hex("#3E9AD6"), Hex("#1E5F9E"), horizon, h});
+    for (int wave = 0; wave < 9; ++wave) {
+        const float y = horizon + 26.0f + wave * 22.0f;
+        const float x = std::fmod(wave * 97.0f, w - 120.0f) + 30.0f;
+        c.Fill([&](vec2 p) { return Intersect(Capsule(p, {x, y}, {x + 50.0f + wave * 3.0f, y}, 2.5f), card(p)); },
+               Grey(1.0f, 0.35f));
+    }
+    // The banks: grass with a road leading onto the deck.
+    const auto leftBank = [&](vec2 p) { return Polygon(p, {{0, deck - 4}, {w * 0.14f, deck - 4}, {w * 0.22f, h}, {0, h}}); };
+    const auto rightBank = [&](vec2 p) { return Polygon(p, {{w * 0.86f, deck - 4}, {w, deck - 4}, {w, h}, {w * 0.78f, h}}); };
+    c.FillShaded([&](vec2 p) { return Intersect(Union(leftBank(p), rightBank(p)), card(p)); },
+                 VerticalGradient{Hex("#8FD66E"), Hex("#4E9E3C"), deck, h});
+    // Piers in the water and two towers above the deck.
+    const float piers[] = {0.32f, 0.5f, 0.68f};
+    for (const float x : piers) {
+        c.Fill([&](vec2 p) { return RoundedBox(p, {w * x, (deck + horizon + 60.0f) * 0.5f}, {13, (horizon + 60.0f - deck) * 0.5f}, 3.0f) - 2.5f; },
+               kInk);
+        c.FillShaded([&](vec2 p) { return RoundedBox(p, {w * x, (deck + horizon + 60.0f) * 0.5f}, {13, (horizon + 60.0f - deck) * 0.5f}, 3.0f); },
+                     [&](vec2 p) { return Mix(Hex("#E9E6DF"), Hex("#A9A49A"), (p.x - w * x + 13.0f) / 26.0f); });
+    }
+    const float towers[] = {0.32f, 0.68f};
+    const float towerTop = h * 0.16f;
+    // Cables first, so the towers stand in front of them.
+    for (const float x : towers) {
+        for (int k = 1; k <= 5; ++k) {
+            const float reach = k * w * 0.034f;
+            for (const float side : {-1.0f, 1.0f}) {
+                c.Fill([&](vec2 p) { return Capsule(p, {w * x, towerTop + 14.0f}, {w * x + side * reach, deck - 6.0f}, 1.3f); },
+                       Hex("#E5483C"));
+            }
+        }
+    }
+    for (const float x : towers) {
+        const auto tower = [&](vec2 p) { return RoundedBox(p, {w * x, (towerTop + deck) * 0.5f}, {10, (deck - towerTop) * 0.5f}, 4.0f); };
+        c.Fill([&](vec2 p) { return tower(p) - 2.5f; }, kInk);
+        c.FillShaded(tower, [&](vec2 p) { return Mix(Hex("#F2F0EA"), Hex("#B4AFA5"), (p.x - w * x + 10.0f) / 20.0f); });
+    }
+    // The deck: a steel girder, the concrete slab and the asphalt with its lane marks.
+    const float span0 = w * 0.12f;
+    const float span1 = w * 0.88f;
+    c.Fill([&](vec2 p) { return RoundedBox(p, {w * 0.5f, deck + 13.0f}, {(span1 - span0) * 0.5f, 12.0f}, 2.0f) - 2.5f; }, kInk);
+    c.Fill([&](vec2 p) { return RoundedBox(p, {w * 0.5f, deck + 14.0f}, {(span1 - span0) * 0.5f, 10.0f}, 2.0f); }, Hex("#6E7F90"));
+    c.Fill([&](vec2 p) {
+        // The girder's bracing: diagonals between its chords.
+        const float cell = 22.0f;
+        const float local = std::fmod(p.x - span0 + 1000.0f * cell, cell);
+        const float t = (p.y - (deck + 5.0f)) / 18.0f;
+        const float diagonal = std::min(std::abs(local - t * cell), std::abs(local - (1.0f - t) * cell));
+        return Intersect(diagonal - 1.5f, Intersect(std::abs(p.y - (deck + 14.0f)) - 8.0f, std::abs(p.x - w * 0.5f) - (span1 - span0) * 0.5f));
+    }, Hex("#A9B7C4"));
+    c.Fill([&](vec2 p) { return RoundedBox(p, {w * 0.5f, deck}, {(span1 - span0) * 0.5f + 6.0f, 6.0f}, 2.0f); }, Hex("#D9D6CF"));
+    c.Fill([&](vec2 p) { return RoundedBox(p, {w * 0.5f, deck - 7.0f}, {(span1 - span0) * 0.5f + 6.0f, 5.0f}, 2.0f); }, Hex("#2E3138"));
+    c.Fill([&](vec2 p) {
+        const float dash = std::fmod(p.x + 1000.0f, 24.0f);
+        const float lane = Intersect(std::abs(p.y - (deck - 7.0f)) - 1.0f, std::abs(dash - 6.0f) - 6.0f);
+        return Intersect(lane, std::abs(p.x - w * 0.5f) - (span1 - span0) * 0.5f);
+    }, kWhite);
+    // Three workers of the three teams on the deck, hard hats in their colours.
+    const char* teams[] = {"#E5483C", "#3B7DDD", "#F2C230"};
+    for (int k = 0; k < 3; ++k) {
+        const vec2 foot{w * (0.40f + k * 0.09f), deck - 12.0f};
+        c.Fill([&](vec2 p) { return Union(RoundedBox(p, foot + vec2(0, -10), {5, 9}, 3.0f), Circle(p, foot + vec2(0, -24), 5.5f)) - 2.0f; }, kInk);
+        c.Fill([&](vec2 p) { return RoundedBox(p, foot + vec2(0, -10), {5, 9}, 3.0f); }, Hex("#F08A2C"));
+        c.Fill([&](vec2 p) { return Circle(p, foot + vec2(0, -24), 5.5f); }, Hex("#F6C9A0"));
+        c.Fill([&](vec2 p) { return Intersect(Circle(p, foot + vec2(0, -26), 7.0f), p.y - (foot.y - 26.0f)); }, Hex(teams[k]));
+    }
+    // The card's rim.
+    c.Fill([&](vec2 p) { return std::abs(card(p) + 2.0f) - 2.0f; }, Grey(1.0f, 0.8f));
+}
+
 struct SpriteRecipe {
     const char* name;
     int width;
@@ -638,6 +869,19 @@ const SpriteRecipe kRecipes[] = {
     {"mail", 128, 128, {0, 0, 0, 0}, DrawMail},
     {"document", 128, 128, {0, 0, 0, 0}, DrawDocument},
     {"off_slash", 128, 128, {0, 0, 0, 0}, DrawOffSlash},
+    {"icon_lamp", 128, 128, {0, 0, 0, 0}, DrawIconLamp},
+    {"icon_flag", 128, 128, {0, 0, 0, 0}, DrawIconFlag},
+    {"icon_bench", 128, 128, {0, 0, 0, 0}, DrawIconBench},
+    {"icon_fountain", 128, 128, {0, 0, 0, 0}, DrawIconFountain},
+    {"icon_boat", 128, 128, {0, 0, 0, 0}, DrawIconBoat},
+    {"gift", 128, 128, {0, 0, 0, 0}, DrawGift},
+    {"boost_speed", 128, 128, {0, 0, 0, 0}, DrawBoostSpeed},
+    {"boost_power", 128, 128, {0, 0, 0, 0}, DrawBoostPower},
+    {"boost_cash", 128, 128, {0, 0, 0, 0}, DrawBoostCash},
+    {"play", 128, 128, {0, 0, 0, 0}, DrawPlay},
+    {"clock", 128, 128, {0, 0, 0, 0}, DrawClock},
+    {"hard_hat", 128, 128, {0, 0, 0, 0}, DrawHardHat},
+    {"house_ad_bridge", 420, 560, {0, 0, 0, 0}, DrawHouseAdBridge},
 };
 
 }  // namespace

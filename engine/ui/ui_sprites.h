@@ -1,7 +1,8 @@
 #pragma once
 // SpriteLibrary: the interface's pictures, drawn by code into RGBA atlas pages once at start
 // (no image files): rounded panels and buttons that stretch by nine slices, circles, bars and
-// the game's icons (coin, diamond, the three team icons beam / bucket / roller, lock, ...).
+// the game's icons (coin, diamond, the three team icons beam / bucket / roller, lock, ...) and
+// a few pictures (the house ad's bridge).
 //
 //   const Sprite* coin = SpriteLibrary::Get().Find("coin");
 //

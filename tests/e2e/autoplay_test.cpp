@@ -61,11 +61,17 @@ protected:
 };
 
 // One bridge's summary line: "autoplay: Park Bridge built in 00:39:10 of game time (2351 s),
-// 62 purchases, ..., longest wait with nothing to buy 157 s (until 00:31:59)".
+// 62 purchases, ..., longest wait with nothing to buy 157 s (until 00:31:59); offers: 25 seen,
+// 21 taken (21 by ads, 0 with diamonds), 3 missed; 21 ads closed".
 struct BridgeSummary {
     int seconds = -1;
     int purchases = -1;
     int longestWait = -1;
+    int offersSeen = -1;
+    int offersTaken = -1;
+    int offersByAds = -1;
+    int offersMissed = -1;
+    int adsClosed = -1;
 };
 
 BridgeSummary ReadSummary(const std::string& output, const std::string& bridge) {
@@ -79,11 +85,19 @@ BridgeSummary ReadSummary(const std::string& output, const std::string& bridge) 
     const char* waitLead = "longest wait with nothing to buy ";
     const size_t waitAt = line.find(waitLead);
     if (waitAt != std::string::npos) summary.longestWait = std::atoi(line.c_str() + waitAt + std::strlen(waitLead));
+    const size_t offersAt = line.find("offers: ");
+    if (offersAt != std::string::npos) {
+        std::sscanf(line.c_str() + offersAt, "offers: %d seen, %d taken (%d by ads, %*d with diamonds), %d missed; %d ads",
+                    &summary.offersSeen, &summary.offersTaken, &summary.offersByAds, &summary.offersMissed,
+                    &summary.adsClosed);
+    }
     return summary;
 }
 
+// The economy is tuned for a player who takes no offer: the offers' gains come on top.
 TEST_F(Autoplay, TheScriptedPlayerBuildsParkBridgeFromAFreshStoreWithinTheTunedTime) {
-    const auto run = RunApp("--headless --autoplay --seed 3 --seconds 7200 --data-dir " + dataDir.string());
+    const auto run =
+        RunApp("--headless --autoplay --autoplay-offers never --seed 3 --seconds 7200 --data-dir " + dataDir.string());
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
 
     const BridgeSummary park = ReadSummary(run.output, "Park Bridge");
@@ -112,7 +126,8 @@ TEST_F(Autoplay, FollowingTheTutorialsHandPressesItsSixTargetsAndStillBuildsTheB
 // The tuning targets of the economy: each bridge takes 1.5 to 2.5 times the one before, and a
 // greedy player never goes more than three minutes without something to buy.
 TEST_F(Autoplay, EachLaterBridgeTakesOneAndAHalfToTwoAndAHalfTimesTheOneBefore) {
-    const auto run = RunApp("--headless --autoplay --autoplay-bridges 3 --seed 1 --data-dir " + dataDir.string());
+    const auto run = RunApp("--headless --autoplay --autoplay-offers never --autoplay-bridges 3 --seed 1 --data-dir " +
+                            dataDir.string());
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
 
     const char* bridges[] = {"Park Bridge", "M_Bridge", "Harbour Bridge"};
@@ -129,6 +144,37 @@ TEST_F(Autoplay, EachLaterBridgeTakesOneAndAHalfToTwoAndAHalfTimesTheOneBefore) 
         }
         previous = summary;
     }
+}
+
+// Taking every offer by its ad (the house ads load and fill by the shipped settings) builds
+// the bridge much faster than taking none; nearly every offer is taken, and the interstitials
+// are closed either way.
+TEST_F(Autoplay, TakingTheOffersByTheirAdsBuildsParkBridgeFasterThanTakingNone) {
+    const auto watched = RunApp("--headless --autoplay --autoplay-offers watch --seed 3 --seconds 7200 --data-dir " +
+                                (dataDir / "watch").string());
+    const auto never = RunApp("--headless --autoplay --autoplay-offers never --seed 3 --seconds 7200 --data-dir " +
+                              (dataDir / "never").string());
+    ASSERT_EQ(watched.status, 0) << watched.output.substr(watched.output.size() > 4000 ? watched.output.size() - 4000 : 0);
+    ASSERT_EQ(never.status, 0);
+    const BridgeSummary withOffers = ReadSummary(watched.output, "Park Bridge");
+    const BridgeSummary without = ReadSummary(never.output, "Park Bridge");
+    ASSERT_GT(withOffers.seconds, 0);
+    ASSERT_GT(without.seconds, 0);
+    EXPECT_LT(withOffers.seconds * 2, without.seconds);
+
+    EXPECT_GT(withOffers.offersSeen, 5);
+    EXPECT_EQ(withOffers.offersTaken, withOffers.offersByAds);
+    EXPECT_GE(withOffers.offersTaken * 5, withOffers.offersSeen * 4) << "four offers in five at least are taken";
+    // The rest are still on screen when the bridge is done.
+    EXPECT_GE(withOffers.offersSeen, withOffers.offersTaken + withOffers.offersMissed);
+    EXPECT_LE(withOffers.offersSeen, withOffers.offersTaken + withOffers.offersMissed + 5);
+    EXPECT_GE(withOffers.adsClosed, withOffers.offersByAds) << "every watched ad was closed by its close control";
+
+    EXPECT_GT(without.offersSeen, 0);
+    EXPECT_EQ(without.offersTaken, 0);
+    EXPECT_GT(without.adsClosed, 10) << "interstitials come about once a minute and are closed";
+    // The house ads' defaults were written where a tester edits them.
+    EXPECT_TRUE(fs::exists(dataDir / "watch" / "house_ads.json"));
 }
 
 // How far the building fronts run ahead of the rows behind them: the girder rows that have a
@@ -223,21 +269,26 @@ TEST_F(Autoplay, OneSeedBuildsTheSameBridgeHeadlessAndOffscreen) {
 
     const std::vector<std::string> drawnNot = autoplayLines(headless.output);
     const std::vector<std::string> drawn = autoplayLines(offscreen.output);
-    ASSERT_GT(ReadSummary(headless.output, "Park Bridge").seconds, 0);
-    EXPECT_GT(drawnNot.size(), 30u);
+    const int seconds = ReadSummary(headless.output, "Park Bridge").seconds;
+    ASSERT_GT(seconds, 0);
+    // A progress line every game minute, the summary, and the offers the player took between.
+    EXPECT_GE(drawnNot.size(), static_cast<size_t>(seconds / 60));
+    EXPECT_GT(ReadSummary(headless.output, "Park Bridge").offersTaken, 0);
     EXPECT_EQ(drawn, drawnNot);
 }
 
 // A frame at a high time scale lasts longer than a build cycle; the loop runs it as short steps,
-// so the bridge takes about the same game time however many frames carry it.
+// so the bridge takes about the same game time however many frames carry it. (A player who
+// takes offers reacts a frame later at a higher speed, which moves every later random draw:
+// the comparison is made without offers.)
 TEST_F(Autoplay, ParkBridgeTakesAboutTheSameGameTimeAtEverySpeed) {
     const int speeds[] = {1, 10, 62, 200, 1000};
     int reference = -1;
     for (const int speed : speeds) {
         SCOPED_TRACE(::testing::Message() << "--speed " << speed);
         fs::remove_all(dataDir);
-        const auto run = RunApp("--headless --autoplay --seed 1 --seconds 7200 --speed " + std::to_string(speed) +
-                                " --data-dir " + dataDir.string());
+        const auto run = RunApp("--headless --autoplay --autoplay-offers never --seed 1 --seconds 7200 --speed " +
+                                std::to_string(speed) + " --data-dir " + dataDir.string());
         ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
         const BridgeSummary park = ReadSummary(run.output, "Park Bridge");
         ASSERT_GT(park.seconds, 0) << "not built in two hours of game time";

@@ -1,7 +1,8 @@
 // A player who only clicks: from a fresh store, Park Bridge is played through the interface
 // alone — pointer presses at the buttons' places on the screen, taps on the scene to speed the
 // workers up, tabs opened, workers of every team and upgrades bought as money allows, the lunch
-// break tapped away — until the first ten rows are finished in girders, concrete and asphalt.
+// break tapped away, the ads closed with their close control — until the first ten rows are
+// finished in girders, concrete and asphalt.
 
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "services/adapters/house_ad_network.h"
 #include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_tutorial_manager.h"
@@ -145,11 +147,21 @@ TEST_F(ClickPlay, AFreshParkBridgeGetsItsFirstTenRowsByClicksAlone) {
     int speedUps = 0;
     int lunchTaps = 0;
     int levelUps = 0;
+    int adsClosed = 0;
     float nextPurchase = 0.0f;
     while (!FirstRowsFinished(kRows) && Time::time < kGameSecondsLimit) {
         if (canvas.breakTimePanel->activeInHierarchy()) {
             TapAt(sceneSpot);  // a bite of the sandwich
             ++lunchTaps;
+            continue;
+        }
+        // A full-screen ad covers the screen until its close control shows.
+        if (HouseAdNetwork* network = HouseAdNetwork::instance; network && network->IsShowing()) {
+            if (Click(network->closeButton)) {
+                ++adsClosed;
+            } else {
+                Step();
+            }
             continue;
         }
         if (CloseOpenPopup()) continue;
@@ -160,6 +172,10 @@ TEST_F(ClickPlay, AFreshParkBridgeGetsItsFirstTenRowsByClicksAlone) {
         if (Time::time >= nextPurchase) {
             nextPurchase = Time::time + 1.0f;
             if (BuySomething()) continue;
+        }
+        if (UiEventSystem::RaycastTopmost(sceneSpot) != nullptr) {
+            Step();  // the flying gift passes over the spot
+            continue;
         }
         TapAt(sceneSpot);
         ++sceneTaps;
@@ -184,8 +200,10 @@ TEST_F(ClickPlay, AFreshParkBridgeGetsItsFirstTenRowsByClicksAlone) {
     RecordProperty("clicks", clicks);
     RecordProperty("lunch_taps", lunchTaps);
     RecordProperty("level_ups", levelUps);
-    std::printf("click play: %d rows in %.0f s of game time, %d clicks, %d scene taps, %d lunch taps, %d level-ups\n",
-                kRows, Time::time, clicks, sceneTaps, lunchTaps, levelUps);
+    RecordProperty("ads_closed", adsClosed);
+    std::printf("click play: %d rows in %.0f s of game time, %d clicks, %d scene taps, %d lunch taps, %d level-ups, "
+                "%d ads closed\n",
+                kRows, Time::time, clicks, sceneTaps, lunchTaps, levelUps, adsClosed);
 }
 
 }  // namespace

@@ -207,8 +207,9 @@ TEST_F(Persistence, AFullDiskKeepsTheSaveAndTheGameGoesOnFromIt) {
         ~Unmount() { umount2(point.c_str(), MNT_DETACH); }
     } unmount{mountPoint};
 
+    // A player who takes no offers: one who does gets far enough in 300 s to fill 2 MB by itself.
     const fs::path dir = mountPoint / "data";
-    ASSERT_EQ(RunApp("--headless --autoplay --seed 1 --seconds 300 " + Arg(dir)).status, 0);
+    ASSERT_EQ(RunApp("--headless --autoplay --autoplay-offers never --seed 1 --seconds 300 " + Arg(dir)).status, 0);
     const std::string before = ReadFile(dir / "prefs.db");
     const BigNumber balance = StoredBalance(dir);
     {
@@ -218,7 +219,7 @@ TEST_F(Persistence, AFullDiskKeepsTheSaveAndTheGameGoesOnFromIt) {
         }
     }
 
-    const auto full = RunApp("--headless --autoplay --seed 1 --seconds 300 " + Arg(dir));
+    const auto full = RunApp("--headless --autoplay --autoplay-offers never --seed 1 --seconds 300 " + Arg(dir));
     EXPECT_EQ(full.status, kExitProgressNotSaved) << full.output;
     EXPECT_NE(full.output.find("No space left on device"), std::string::npos) << full.output;
     EXPECT_NE(full.output.find("the game goes on from its"), std::string::npos) << full.output;

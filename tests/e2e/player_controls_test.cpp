@@ -56,6 +56,8 @@ protected:
 
     // The game on disk in this test's data directory, as a player starts it.
     void StartGame(int scene) {
+        // No interstitial covers the controls under test.
+        std::ofstream(data.Path() / "house_ads.json") << R"({"interstitial": {"fillRate": 0}})";
         EngineOptions options = testing::GameEngineOptions(EngineMode::Headless, scene, 3);
         options.memoryStore = false;
         options.dataDirectory = data.Path();

@@ -21,7 +21,9 @@
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rect.h"
 #include "game/bridge_game_manager.h"
+#include "engine/ui/ui_button.h"
 #include "game/register_game_components.h"
+#include "services/adapters/house_ad_network.h"
 #include "tests/support/game_engine_options.h"
 #include "tests/support/temp_directory.h"
 #include "ui/bridge_canvas_main.h"
@@ -94,6 +96,34 @@ protected:
         Step([to] { Input::OnMouseButton(false, to); });
     }
 
+    // Clicks the centre of a shown button that takes presses and is on top there.
+    bool Click(GameObject* object) {
+        if (!object || !object->activeInHierarchy()) return false;
+        UiButton* button = object->GetComponent<UiButton>();
+        if (!button || !button->IsInteractable()) return false;
+        const glm::vec2 centre = object->GetComponent<UiRect>()->ScreenRect().Center();
+        if (UiEventSystem::ButtonAt(centre) != button) return false;
+        TapAt(centre);
+        return true;
+    }
+
+    // What a player closes on the way without the hand: a full-screen ad once its close control
+    // shows, and the reward popups. True when something took this turn.
+    bool DealWithInterruptions() {
+        if (HouseAdNetwork* network = HouseAdNetwork::instance; network && network->IsShowing()) {
+            if (!Click(network->closeButton)) Step();
+            return true;
+        }
+        BridgeCanvasMain& canvas = *BridgeCanvasMain::instance;
+        for (GameObject* panel : {canvas.levelUpPanel, canvas.offlinePanel, canvas.giftboxActivationPanel}) {
+            if (panel && panel->activeInHierarchy()) {
+                if (!Click(panel->Find("Panel/CloseButton"))) Step();
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Where the hand points now, when it shows.
     static bool HandTarget(glm::vec2& point) { return BridgeTutorialManager::HandTarget(point); }
 
@@ -151,6 +181,7 @@ TEST_F(TutorialPlay, AFreshInstallFollowsTheHandToTheEndOfTheTutorial) {
         if (canvas.breakTimePanel->activeInHierarchy()) {
             FAIL() << "no lunch break during the tutorial";
         }
+        if (DealWithInterruptions()) continue;
         const int state = tutorial.stateIndex;
         if (state != lastState) {
             EXPECT_EQ(state, lastState + 1) << "steps advance one at a time";

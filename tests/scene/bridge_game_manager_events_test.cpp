@@ -21,8 +21,6 @@ protected:
         game().lastEventTime = Time::time;
     }
 
-    void MakeRewardedAdReady() { ads().rewardedAdLoaded = true; }
-
     // Lets the scheduler run in the next frame.
     void ScheduleNow() {
         game().eventDelay = 0.0f;

@@ -196,16 +196,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Spending,
                          [](const ::testing::TestParamInfo<SpendCase>& info) { return info.param.name; });
 
 TEST_F(GameManagerProgress, OnlyAPackAboveNineHundredNinetyNineThousandIsUnlimited) {
-    ads().bannerShown = true;
+    ASSERT_TRUE(house().IsBannerShown());
     game().GrantDiamonds(1000);
     EXPECT_EQ(game().diamonds, 1000);
     EXPECT_FALSE(game().infiniteDiamonds);
-    EXPECT_TRUE(ads().bannerShown);
+    EXPECT_TRUE(house().IsBannerShown());
 
     game().GrantDiamonds(214748364);
     EXPECT_TRUE(game().infiniteDiamonds);
     EXPECT_TRUE(game().noAds);
-    EXPECT_FALSE(ads().bannerShown);
+    EXPECT_FALSE(house().IsBannerShown());
     EXPECT_TRUE(Keys::LoadBool(Keys::INFINITE_DIAMONDS, false));
     EXPECT_TRUE(Keys::LoadBool(Keys::NO_ADS, false));
 }

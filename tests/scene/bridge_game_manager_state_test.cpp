@@ -204,18 +204,25 @@ TEST_F(GameManagerState, PassiveIncomeAfterALongFramePaysOnceAndRestartsFromZero
     EXPECT_FLOAT_EQ(game().passiveIncomeTimer, 0.5f);
 }
 
-TEST_F(GameManagerState, InterstitialsAreAskedForOnTheirIntervalUnlessAdsAreOff) {
+TEST_F(GameManagerState, InterstitialsAreShownOnTheirIntervalUnlessAdsAreOff) {
     LoadBridge(1);
+    house().settings.interstitial.fillRate = 1.0f;
     Frame();
+    Frame();
+    ASSERT_TRUE(house().IsReady(AdFormat::Interstitial));
     Frame(59.0f);
-    EXPECT_EQ(ads().interstitialShownCount, 0);
+    EXPECT_EQ(house().shownCount[1], 0);
     Frame(1.5f);
-    EXPECT_EQ(ads().interstitialShownCount, 1);
+    EXPECT_EQ(house().shownCount[1], 1);
     EXPECT_TRUE(Log::RecentContains("INTERSTITIAL SHOWN"));
 
+    // Closed after its countdown; no other shows while ads are off.
+    Frame(house().settings.interstitial.countdownSeconds);
+    ASSERT_TRUE(house().Close());
     game().noAds = true;
     Frame(61.0f);
-    EXPECT_EQ(ads().interstitialShownCount, 1);
+    Frame(61.0f);
+    EXPECT_EQ(house().shownCount[1], 1);
 }
 
 // ---- The tap speed-up ----

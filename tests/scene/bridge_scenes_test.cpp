@@ -19,6 +19,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "services/ad_manager.h"
+#include "services/adapters/house_ad_network.h"
 #include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_tutorial_manager.h"
@@ -243,9 +244,11 @@ TEST_F(BridgeScene, WorkersManagerHandsEachTeamItsSpeedFactor) {
 
 TEST_F(BridgeScene, AdManagerSurvivesBridgeChangesAndStaysSingle) {
     Start(1);
-    GameObject* ads = GameObject::Create("Ads");
-    AdManager* first = ads->AddComponent<AdManager>();
-    ASSERT_EQ(AdManager::instance, first);
+    AdManager* first = AdManager::instance;
+    ASSERT_NE(first, nullptr) << "every bridge scene holds an ad manager";
+    HouseAdNetwork* network = HouseAdNetwork::instance;
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(AdNetwork::Current(), network);
 
     GameObject* again = GameObject::Create("Ads again");
     again->AddComponent<AdManager>();
@@ -254,8 +257,10 @@ TEST_F(BridgeScene, AdManagerSurvivesBridgeChangesAndStaysSingle) {
     BridgeGameManager::instance->GoToNextBridge();
     Frames(3);
     ASSERT_EQ(SceneManager::ActiveSceneIndex(), 2);
-    EXPECT_EQ(AdManager::instance, first);
+    EXPECT_EQ(AdManager::instance, first) << "the next bridge's own ad manager removes itself";
     EXPECT_EQ(SceneManager::FindObjectsOfType<AdManager>().size(), 1u);
+    EXPECT_EQ(SceneManager::FindObjectsOfType<HouseAdNetwork>().size(), 1u);
+    EXPECT_EQ(AdNetwork::Current(), network);
 }
 
 }  // namespace

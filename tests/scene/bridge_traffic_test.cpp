@@ -3,6 +3,7 @@
 
 #include "world/bridge_traffic.h"
 
+#include <algorithm>
 #include <string>
 
 #include "world/bridge_vehicle.h"
@@ -221,6 +222,31 @@ TEST_F(BridgeTrafficTest, VehicleStartsOnItsPathFacingTheStartMarker) {
     const BridgeVehicle& vehicle = *copy->GetComponent<BridgeVehicle>();
     EXPECT_EQ(vehicle.startPosition, start->Position());
     EXPECT_EQ(vehicle.endPosition, Find("Markers/ShipEnd")->Position());
+}
+
+TEST_F(BridgeTrafficTest, AFasterCarKeepsItsGapBehindTheCarAheadOnItsPath) {
+    Begin();
+    GameObject* ahead = traffic().SpawnVehicle(PathType::Car);
+    ahead->GetComponent<BridgeVehicle>()->speed = 2.0f;
+    Frames(120);  // two seconds: four units along
+    GameObject* behind = traffic().SpawnVehicle(PathType::Car);
+    BridgeVehicle& follower = *behind->GetComponent<BridgeVehicle>();
+    follower.speed = 8.0f;
+    follower.minimumGap = 3.0f;
+    float closest = 100.0f;
+    for (int frame = 0; frame < 180; ++frame) {
+        Frame();
+        closest = std::min(closest, ahead->Position().x - behind->Position().x);
+    }
+    EXPECT_GE(closest, 3.0f - 1e-4f);
+    EXPECT_NEAR(ahead->Position().x - behind->Position().x, 3.0f, 1e-3f) << "it follows at the gap, not further back";
+
+    // Once the one ahead is gone the follower drives at its own speed again.
+    Destroy(ahead);
+    Frame();
+    const float before = behind->Position().x;
+    Frames(6);
+    EXPECT_NEAR(behind->Position().x - before, 8.0f * 6.0f / 60.0f, 1e-3f);
 }
 
 TEST_F(BridgeTrafficTest, VehicleGoesOnceCloserThanFiveHundredthsToItsEnd) {

@@ -241,5 +241,24 @@ TEST_F(Hud, AShownPayoutRisesFromTheSegmentAndIsGoneAfterASecond) {
     EXPECT_EQ(SceneManager::ActiveScene()->RootCount(), roots);
 }
 
+TEST_F(Hud, AFloatingAmountIsDrawnRightOverTheSceneAndUnderEveryPanel) {
+    sceneTemplate = WithHud(sceneTemplate);
+    for (nlohmann::json& object : sceneTemplate["objects"]) {
+        if (object["name"] != "Canvas") continue;
+        object["components"][0]["particleEffectLayer"] = "Canvas/ParticleLayer";
+        object["children"].insert(object["children"].begin(), nlohmann::json{{"name", "ParticleLayer"}});
+    }
+    LoadBridge(3);
+    Frame();
+    GameObject* canvasObject = canvas().gameObject();
+    canvas().OnAddCurrencyFromMadeSegment(BigNumber(43), {1.0f, 2.0f, 3.0f}, true);
+    GameObject* text = canvasObject->Child(1);
+    ASSERT_EQ(Find("Canvas/ParticleLayer")->SiblingIndex(), 0);
+    ASSERT_NE(text->FindChild("Text"), nullptr) << "the copy of the amount went right after the particle layer";
+    for (const char* panel : {"Canvas/SettingsPanel", "Canvas/DecorationPanel", "Canvas/LevelUpPanel"}) {
+        EXPECT_LT(text->SiblingIndex(), Find(panel)->SiblingIndex()) << panel;
+    }
+}
+
 }  // namespace
 }  // namespace bw::testing

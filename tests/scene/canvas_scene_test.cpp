@@ -220,7 +220,8 @@ TEST_F(CanvasScene, APayoutRisesInGoldWithACoinBurstAndBothGo) {
     canvas().OnAddCurrencyFromMadeSegment(BigNumber(1500), {0.0f, 0.5f, 0.0f}, true);
 
     ASSERT_EQ(root->ChildCount(), children + 1);
-    GameObject* text = root->Child(children);
+    // Right over the particle layer, under every bar and panel of the screen.
+    GameObject* text = root->Child(static_cast<size_t>(canvas().particleEffectLayer->SiblingIndex()) + 1);
     EXPECT_EQ(LabelBelow(text), std::string("+").append(BigNumber(1500).GetString()));
     EXPECT_EQ(SceneManager::ActiveScene()->RootCount(), sceneObjects + 1) << "the coin burst";
     engine->Frame();

@@ -17,6 +17,9 @@
 // 10, 20, 30, 40; level-up ranges (5, 10), (15, 20), (25, 30); passive income 5, 7, 9 per
 // location. Tests change fields of the live components where they need other values, or edit
 // `sceneTemplate` before LoadBridge.
+//
+// Ads: the house-ad network starts at once and answers loads at once, but fills no ad of
+// either format unless a test asks (MakeRewardedAdReady, or its own settings).
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +46,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "services/ad_manager.h"
+#include "services/adapters/house_ad_network.h"
 #include "services/adapters/remote_config.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_tutorial_manager.h"
@@ -86,7 +90,8 @@ inline nlohmann::json BridgeSceneJson() {
               {"components", {{{"type", "BridgeSegmentManager"}, {"bridgeLength", 20}, {"bridgeWidth", 4}}}}},
              {{"name", "WorkersManager"}, {"components", {{{"type", "BridgeWorkersManager"}}}}},
              {{"name", "Tutorial"}, {"components", {{{"type", "BridgeTutorialManager"}}}}},
-             {{"name", "Ads"}, {"components", {{{"type", "AdManager"}, {"rewardedAdLoaded", false}}}}},
+             {{"name", "Ads"}, {"components", {{{"type", "AdManager"}}, {{"type", "HouseAdNetwork"}}}}},
+             {{"name", "DebugHotkeys"}, {"components", {{{"type", "ConsoleExtraHotkeys"}}}}},
              {{"name", "Canvas"},
               {"components",
                {{{"type", "BridgeCanvasMain"},
@@ -168,6 +173,27 @@ protected:
         WriteSceneList();
         SceneManager::LoadScene(index);
         SceneManager::ProcessPendingLoad();
+        if (HouseAdNetwork* network = HouseAdNetwork::instance) {
+            network->ApplySettings(QuickAdSettings(network->settings));
+        }
+    }
+
+    // The shipped ad units and key, with no waiting and no ad filled.
+    static HouseAdSettings QuickAdSettings(HouseAdSettings settings) {
+        settings.initializeSeconds = 0.0f;
+        settings.rewarded.loadSeconds = 0.0f;
+        settings.rewarded.fillRate = 0.0f;
+        settings.interstitial.loadSeconds = 0.0f;
+        settings.interstitial.fillRate = 0.0f;
+        settings.rewardDelaySeconds = 0.0f;
+        return settings;
+    }
+
+    // From now on rewarded loads fill; one is loaded now (the network has started: a frame ran).
+    void MakeRewardedAdReady() {
+        house().settings.rewarded.fillRate = 1.0f;
+        ads().LoadRewardedAd();
+        house().Update();
     }
 
     // One frame of the loop: clock, updates, routines, delayed calls, removals, scene change;
@@ -201,6 +227,7 @@ protected:
     BridgeWorkersManager& workers() { return *BridgeWorkersManager::instance; }
     BridgeTutorialManager& tutorial() { return *BridgeTutorialManager::instance; }
     AdManager& ads() { return *AdManager::instance; }
+    HouseAdNetwork& house() { return *HouseAdNetwork::instance; }
     GameObject* Find(const char* path) { return SceneManager::FindPath(path); }
 
     MemoryPreferenceStore store;

@@ -1,6 +1,8 @@
 #include "core/big_number.h"
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -408,12 +410,72 @@ BigNumber PlainMultiply(const BigNumber& a, const BigNumber& b) {
     return result;
 }
 
+BigNumber PlainSubtract(const BigNumber& a, const BigNumber& b) {
+    BigNumber result;
+    int32_t borrow = 0;
+    for (int i = 0; i < BigNumber::kGroupCount; ++i) {
+        const int32_t difference = Wrap(int64_t{a.numbersList[i]} - b.numbersList[i] - borrow);
+        borrow = difference < 0 ? 1 : 0;
+        result.numbersList[i] = difference < 0 ? difference + 1000 : difference;
+    }
+    return result;
+}
+
 BigNumber PlainPow(const BigNumber& a, int n) {
     BigNumber result(1);
     for (int i = 0; i < n; ++i) {
         result = PlainMultiply(result, a);
     }
     return result;
+}
+
+bool IsNormalised(const BigNumber& value) {
+    for (int32_t group : value.numbersList) {
+        if (group < 0 || group > 999) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The plain multiplications by squaring, for exponents too large to repeat them. Valid for
+// values with every group in 0..999: on them the plain multiplication is exact arithmetic
+// modulo 1000^11, so the order of the multiplications does not matter.
+BigNumber PlainPowBySquaring(const BigNumber& a, int n) {
+    BigNumber result(1);
+    BigNumber square = a;
+    for (int64_t remaining = n; remaining > 0; remaining /= 2) {
+        if (remaining % 2 == 1) {
+            result = PlainMultiply(result, square);
+        }
+        square = PlainMultiply(square, square);
+    }
+    return result;
+}
+
+// A float truncated toward zero into 32 bits, saturating, NaN as 0.
+int32_t PlainTruncate(float value) {
+    if (value != value) {
+        return 0;
+    }
+    if (value >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (value < -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+BigNumber PlainPowFractional(const BigNumber& a, float x) {
+    const int32_t whole = PlainTruncate(x);
+    const float next = x + 1.0f;
+    const int32_t nextWhole = PlainTruncate(next);
+    const bool squaring = IsNormalised(a) || (whole <= 0 && nextWhole <= 0);
+    const BigNumber lo = squaring ? PlainPowBySquaring(a, whole) : PlainPow(a, whole);
+    const BigNumber hi = squaring ? PlainPowBySquaring(a, nextWhole) : PlainPow(a, nextWhole);
+    const float fraction = x - static_cast<float>(whole);
+    return PlainAdd(lo, PlainScale(PlainSubtract(hi, lo), fraction));
 }
 
 TEST_F(BigNumberLog, ShortPathsMatchTheGroupByGroupAlgorithms) {
@@ -448,6 +510,144 @@ TEST_F(BigNumberLog, ShortPathsMatchTheGroupByGroupAlgorithms) {
         if (n % 50 == 0) {
             ASSERT_EQ(BigNumber::Pow(a, n / 50), PlainPow(a, n / 50)) << "case " << n;
         }
+    }
+}
+
+// Inputs where a shorter path could part from the group algorithms: group and limb boundaries
+// (999 / 1000, 10^9 - 1 / 10^9, 10^18, 2^64), carries through every group, the top group,
+// unnormalised groups; factors at the edges of the raising by 1000, of the small-product range
+// and of single precision; exponents around whole numbers and where powers pass 2^64.
+std::vector<BigNumber> HardValues() {
+    std::vector<BigNumber> values = {
+        BigNumber(),
+        BigNumber(1),
+        BigNumber(2),
+        BigNumber(21),
+        BigNumber(999),
+        BigNumber(1000),
+        BigNumber(1001),
+        BigNumber(999999),
+        BigNumber(1000000),
+        BigNumber(999999999),
+        BigNumber(1000000000),
+        BigNumber(INT_MAX),
+        // 10^18 - 1, 10^18, 2^32, 2^64 - 1, 2^64, 3037000499 (its square is just below 2^63).
+        WithGroups({{0, 999}, {1, 999}, {2, 999}, {3, 999}, {4, 999}, {5, 999}}),
+        WithGroups({{6, 1}}),
+        WithGroups({{0, 296}, {1, 967}, {2, 294}, {3, 4}}),
+        WithGroups({{0, 615}, {1, 551}, {2, 709}, {3, 73}, {4, 744}, {5, 446}, {6, 18}}),
+        WithGroups({{0, 616}, {1, 551}, {2, 709}, {3, 73}, {4, 744}, {5, 446}, {6, 18}}),
+        WithGroups({{0, 499}, {1, 0}, {2, 37}, {3, 3}}),
+        WithGroups({{3, 1}, {2, 999}}),
+        WithGroups({{8, 999}, {9, 999}}),
+        WithGroups({{9, 1}}),
+        WithGroups({{10, 1}}),
+        WithGroups({{10, 999}}),
+        WithGroups({{10, 999}, {0, 1}}),
+        WithGroups({{0, 1}, {3, 1}, {6, 1}, {9, 1}}),
+        WithGroups({{2, 500}, {5, 500}, {8, 500}}),
+        // Unnormalised groups, as the setter and the parser can leave them; up to 1023 they
+        // still multiply exactly.
+        WithGroups({{0, 1500}}),
+        WithGroups({{0, 1000}}),
+        WithGroups({{0, 1023}}),
+        WithGroups({{0, 1024}}),
+        WithGroups({{2, 1000}}),
+        WithGroups({{0, 1023}, {1, 1023}, {2, 1023}}),
+        WithGroups({{5, 1023}, {8, 1000}}),
+        WithGroups({{10, 1023}, {9, 1023}}),
+        WithGroups({{0, -1}}),
+        WithGroups({{1, 3}, {0, -5}}),
+        WithGroups({{5, 2000}, {0, 7}}),
+        WithGroups({{10, 1000}}),
+        WithGroups({{0, INT_MAX}}),
+        WithGroups({{3, INT_MIN}}),
+    };
+    BigNumber allNines;
+    BigNumber all1023;
+    for (int i = 0; i < BigNumber::kGroupCount; ++i) {
+        allNines.SetNum(i, 999);
+        all1023.SetNum(i, 1023);
+    }
+    values.push_back(allNines);
+    values.push_back(all1023);
+    return values;
+}
+
+TEST_F(BigNumberLog, ScalingMatchesTheGroupAlgorithmOnHardInputs) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<float> factors = {
+        0.0f, -0.0f, 1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f), 0.5f, 1.5f,
+        2.0f / 3.0f, 3.0f, 0.1f, 0.001f, std::nextafter(0.001f, 0.0f), 1e-6f, 999.99994f, 1000.0f,
+        1000.0001f, 16777216.0f, 1.9e6f, std::nextafter(1.9e6f, 2.0e6f), 2.0e6f,
+        std::nextafter(2.0e6f, 3.0e6f), 2149000.0f, 3.0e6f, 1e-30f, 1e-40f, -1.0f, -0.5f, nan,
+        infinity, -infinity,
+    };
+    for (const BigNumber& value : HardValues()) {
+        for (const float factor : factors) {
+            ASSERT_EQ(value * factor, PlainScale(value, factor)) << value.GetStringFull() << " * " << factor;
+        }
+    }
+}
+
+TEST_F(BigNumberLog, MultiplicationMatchesTheGroupAlgorithmOnHardInputs) {
+    const std::vector<BigNumber> values = HardValues();
+    for (const BigNumber& a : values) {
+        for (const BigNumber& b : values) {
+            ASSERT_EQ(a * b, PlainMultiply(a, b)) << a.GetStringFull() << " * " << b.GetStringFull();
+        }
+    }
+}
+
+TEST_F(BigNumberLog, PowersMatchTheGroupAlgorithmsOnHardInputs) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> exponents = {
+        0.0f, -0.0f, 1e-40f, 1e-7f, 0.001f, 0.5f, std::nextafter(0.5f, 0.0f), std::nextafter(0.5f, 1.0f),
+        std::nextafter(1.0f, 0.0f), 1.0f, 1.5f, 2.0f, std::nextafter(3.0f, 0.0f), std::nextafter(3.0f, 4.0f),
+        5.25f, 10.5f, 15.999f, 20.5f, 31.5f, 32.5f, 63.5f, 64.5f, 100.5f, 16777215.5f, 16777216.0f,
+        2147483520.0f, 3.0e9f, -0.5f, -1.5f, -3.0e9f, nan,
+    };
+    for (const BigNumber& a : HardValues()) {
+        for (const float x : exponents) {
+            // The plain algorithm repeats the multiplication; on unnormalised values only
+            // small exponents are within reach.
+            if (!IsNormalised(a) && x > 40.0f) {
+                continue;
+            }
+            ASSERT_EQ(BigNumber::Pow(a, x), PlainPowFractional(a, x)) << a.GetStringFull() << " ^ " << x;
+        }
+        for (const int n : {0, 1, 2, 3, 7, 40, 64, 65, 1000, INT_MAX}) {
+            if (!IsNormalised(a) && n > 40) {
+                continue;
+            }
+            const BigNumber expected = IsNormalised(a) ? PlainPowBySquaring(a, n) : PlainPow(a, n);
+            ASSERT_EQ(BigNumber::Pow(a, n), expected) << a.GetStringFull() << " ^ " << n;
+        }
+    }
+}
+
+TEST_F(BigNumberLog, FractionalPowersMatchTheGroupAlgorithms) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> groupCount(0, BigNumber::kGroupCount);
+    std::uniform_int_distribution<int> group(0, 999);
+    std::uniform_int_distribution<int> smallBase(0, 1000);
+    std::uniform_real_distribution<float> exponent(0.0f, 40.0f);
+    std::uniform_int_distribution<int> kind(0, 2);
+
+    for (int n = 0; n < 2000; ++n) {
+        // Small bases whose powers pass 2^64 at some step, and values of any size.
+        BigNumber a;
+        if (kind(random) == 0) {
+            const int count = groupCount(random);
+            for (int i = 0; i < count; ++i) {
+                a.SetNum(i, group(random));
+            }
+        } else {
+            a.SetNum(smallBase(random));
+        }
+        const float x = exponent(random);
+        ASSERT_EQ(BigNumber::Pow(a, x), PlainPowFractional(a, x)) << a.GetStringFull() << " ^ " << x;
     }
 }
 

@@ -34,7 +34,8 @@ json SmallDescription(const std::string& bridgeName) {
         "heights": {"girder": 0.0, "concrete": 0.3, "asphalt": 0.4},
         "colors": {"girder": "#FF0000", "concrete": "#CCCCCC", "asphalt": "#333333",
                    "water": "#0000FF", "bank": "#00FF00"},
-        "camera": {"pitch": 40, "orthographicSize": 12}
+        "camera": {"pitch": 40, "orthographicSize": 12},
+        "decorationPriceUnit": 50
     })");
     description["bridgeName"] = bridgeName;
     return description;
@@ -260,4 +261,84 @@ TEST(BridgeSceneGenerator, APrefixThatWouldReadAsAnEdgeIsRefused) {
 }
 
 }  // namespace
+// The object at a path of the scene ("Decorations/Kiosk"), or null.
+const json* FindObjectAt(const json& objects, const std::string& path) {
+    const json* list = &objects;
+    const json* found = nullptr;
+    size_t from = 0;
+    while (from <= path.size()) {
+        const size_t slash = std::min(path.find('/', from), path.size());
+        found = FindObject(*list, path.substr(from, slash - from));
+        if (!found) return nullptr;
+        from = slash + 1;
+        if (from > path.size()) break;
+        if (!found->contains("children")) return nullptr;
+        list = &found->at("children");
+    }
+    return found;
+}
+
+TEST(BridgeSceneGenerator, DecorationsUnlockAlongTheAsphaltWithRisingPricesAndFencedPlots) {
+    const json scene = BridgeSceneGenerator::Generate(SmallDescription("M_Bridge"), SmallCommon());
+    const json* decorations = FindObject(scene["objects"], "Decorations");
+    ASSERT_NE(decorations, nullptr);
+    const json& manager = decorations->at("components")[0];
+    ASSERT_EQ(manager["type"], "BridgeDecorationManager");
+    const json& records = manager["upgradeData"];
+    const json& objects = manager["upgradeGOs"];
+    ASSERT_GE(records.size(), 8u);
+    ASSERT_EQ(objects.size(), records.size());
+
+    int free = 0;
+    int lastLayer = 0;
+    int lastCost = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const json& record = records[i];
+        SCOPED_TRACE(record["name"].get<std::string>());
+        const int layer = record["availableFromLayerIndex"];
+        const int cost = record["cost"];
+        EXPECT_GE(layer, lastLayer) << "the list follows the asphalt";
+        EXPECT_LE(layer, 20);
+        lastLayer = layer;
+        if (record["isFree"]) {
+            ++free;
+            EXPECT_EQ(cost, 0);
+        } else {
+            EXPECT_GE(cost, std::max(lastCost, 50));
+            EXPECT_EQ(cost % 50, 0) << "a whole number of price units";
+            lastCost = cost;
+        }
+        const json* object = FindObjectAt(scene["objects"], objects[i].get<std::string>());
+        ASSERT_NE(object, nullptr) << objects[i];
+        EXPECT_EQ(object->value("active", true), false) << "hidden until bought";
+        EXPECT_FALSE(object->value("children", json::array()).empty()) << "it shows something";
+    }
+    EXPECT_GE(free, 1);
+    EXPECT_LE(free, 2);
+
+    // Every fence stands on a decoration's plot; the end-of-bridge objects wait for the end.
+    ASSERT_EQ(manager["hidderUpgradeGOs"].size(), manager["hidderGOs"].size());
+    ASSERT_FALSE(manager["hidderGOs"].empty());
+    for (size_t i = 0; i < manager["hidderGOs"].size(); ++i) {
+        const json* fence = FindObjectAt(scene["objects"], manager["hidderGOs"][i].get<std::string>());
+        const json* plot = FindObjectAt(scene["objects"], manager["hidderUpgradeGOs"][i].get<std::string>());
+        ASSERT_NE(fence, nullptr);
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(fence->at("position"), plot->at("position"));
+    }
+    ASSERT_GE(manager["autoUpgradeGOs"].size(), 2u);
+    ASSERT_EQ(manager["autoUpgradeAtTheEnd"].size(), manager["autoUpgradeGOs"].size());
+    for (const json& path : manager["autoUpgradeGOs"]) {
+        const json* object = FindObjectAt(scene["objects"], path.get<std::string>());
+        ASSERT_NE(object, nullptr) << path;
+        EXPECT_EQ(object->value("active", true), false);
+    }
+}
+
+TEST(BridgeSceneGenerator, ADecorationPriceUnitBelowOneIsRefused) {
+    json description = SmallDescription("M_Bridge");
+    description["decorationPriceUnit"] = 0;
+    EXPECT_THROW(BridgeSceneGenerator::Generate(description, SmallCommon()), std::runtime_error);
+}
+
 }  // namespace bw

@@ -73,7 +73,11 @@ TEST_F(UiSpritesTest, EveryNamedSpriteExistsInsideItsPageAndHasInk) {
                                  "coin", "diamond", "icon_beam", "icon_bucket", "icon_roller", "lock", "star", "gear",
                                  "close", "check", "arrow_up", "medal_gold", "medal_basic", "hand", "tap_marker",
                                  "sandwich", "pin", "tree", "level_badge", "plus", "music", "speaker", "vibration",
-                                 "chart", "mail", "document", "off_slash"};
+                                 "chart", "mail", "document", "off_slash", "icon_lamp", "icon_flag", "icon_bench",
+                                 "icon_fountain", "icon_boat", "gift", "boost_speed", "boost_power",
+                                 "boost_cash", "play", "clock", "hard_hat", "house_ad_bridge"};
+    // Pictures larger than an icon.
+    const std::string pictures[] = {"house_ad_bridge"};
     const SpriteLibrary& library = SpriteLibrary::Get();
     EXPECT_EQ(library.Names().size(), std::size(names));
     EXPECT_EQ(library.Find("no_such_sprite"), nullptr);
@@ -92,9 +96,10 @@ TEST_F(UiSpritesTest, EveryNamedSpriteExistsInsideItsPageAndHasInk) {
         EXPECT_LE(rect.y1, page.height);
         EXPECT_EQ(rect.x1 - rect.x0, static_cast<int>(sprite->size.x)) << name;
         EXPECT_EQ(rect.y1 - rect.y0, static_cast<int>(sprite->size.y)) << name;
+        const bool largePicture = std::find(std::begin(pictures), std::end(pictures), name) != std::end(pictures);
         if (std::string(name) != "white") {
             EXPECT_GE(std::min(sprite->size.x, sprite->size.y), 48.0f) << name;
-            EXPECT_LE(std::max(sprite->size.x, sprite->size.y), 256.0f) << name;
+            EXPECT_LE(std::max(sprite->size.x, sprite->size.y), largePicture ? 1024.0f : 256.0f) << name;
         }
         const Picture picture = PictureOf(name);
         int inked = 0;
