@@ -18,6 +18,8 @@
 #include "engine/platform/platform_services.h"
 #include "engine/runtime/engine.h"
 #include "game/auto_player.h"
+#include "localization/localization_manager.h"
+#include "localization/start_menu.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "services/adapters/remote_config.h"
@@ -67,11 +69,13 @@ int main(int argc, char** argv) {
     int width = 540;
     int height = 960;
     bool autoplay = false;
+    bool autoplayTutorial = false;
     int autoplayBridges = 1;
     std::string autoplayOffers = "watch";
     float untilBuilt = -1.0f;
     bool realTime = false;
     bool cheats = false;
+    std::string language;
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")
@@ -82,8 +86,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "Seed of the random source (default: from the clock)")
         ->transform(bw::OptionCheck::WholeNumber(bw::kSeedRange));
     app.add_option("--data-dir", dataDir, "Where the preference store and the log live");
-    CLI::Option* sceneOption =
-        app.add_option("--scene", scene, "Scene index to start with (default 1, the first bridge; 0 is the engine's test site)")
+    app.add_option("--scene", scene, "Scene index to start with (default 0, the start scene, which opens the bridge played last)")
             ->transform(bw::OptionCheck::WholeNumber(bw::kSceneRange));
     app.add_option("--scene-list", sceneList, "The scene list file")->check(CLI::ExistingFile);
     app.add_option("--screenshot", screenshot, "Render offscreen (no display needed) and write a PNG")
@@ -95,6 +98,8 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay", autoplay,
                  "A scripted player buys the cheapest affordable upgrade and taps lunch breaks away until "
                  "the bridge is done");
+    app.add_flag("--autoplay-tutorial", autoplayTutorial,
+                 "With --autoplay: while the tutorial runs, press only where its hand points");
     app.add_option("--autoplay-bridges", autoplayBridges,
                    "With --autoplay: build this many bridges one after the other, the balance carried over")
         ->transform(bw::OptionCheck::WholeNumber(bw::kBridgesRange));
@@ -112,6 +117,8 @@ int main(int argc, char** argv) {
     app.add_flag("--cheats", cheats,
                  "For testers: the debug button (three quick presses open the debug panel), the D key's "
                  "diamonds and the console's money and level actions");
+    app.add_option("--lang", language,
+                   "The language of this run (en, ko, ja, de, zh, pt, fr, ru, es) instead of the system's");
     SaveTransfer transfer;
     transfer.AddOptions(app);
     if (const std::optional<int> exitCode = bw::ParseOptions(app, argc, argv)) {
@@ -121,8 +128,16 @@ int main(int argc, char** argv) {
         return transfer.Run(dataDir);
     }
     if (cheats) bw::BridgeGameManager::cheatsForced = true;
-    // Until the start scene exists, the game opens on the first bridge.
-    if (sceneOption->count() == 0) scene = 1;
+    if (!language.empty()) {
+        const std::optional<bw::LocalizationLanguage> chosen = bw::LocalizationManager::LanguageForCode(language);
+        if (!chosen) {
+            std::fprintf(stderr, "bridgewright: --lang %s: not one of en, ko, ja, de, zh, pt, fr, ru, es\n", language.c_str());
+            return bw::kExitBadOptions;
+        }
+        bw::StartMenu::commandLineLanguage = chosen;
+        // Also when --scene skips the start scene.
+        bw::LocalizationManager::currentLanguageIndex = static_cast<int>(*chosen);
+    }
 
     bw::EngineOptions options;
     options.mode = headless ? bw::EngineMode::Headless
@@ -165,6 +180,7 @@ int main(int argc, char** argv) {
         bw::DontDestroyOnLoad(playerObject);
         player = playerObject->AddComponent<bw::AutoPlayer>();
         player->bridgesToBuild = autoplayBridges;
+        player->followTutorialHand = autoplayTutorial;
         bw::AutoPlayer::ParseOfferChoice(autoplayOffers, player->offerChoice);
     }
 

@@ -19,6 +19,9 @@
 #include "ui/canvas_widgets.h"
 #include "world/bridge_decoration_button.h"
 #include "world/bridge_decoration_manager.h"
+#include "world/bridge_tutorial_manager.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_event_system.h"
 
 namespace bw {
 
@@ -73,6 +76,7 @@ void AutoPlayer::Reflect(FieldVisitor& visitor) {
     visitor.Field("progressInterval", progressInterval);
     visitor.Field("quitWhenDone", quitWhenDone);
     visitor.Field("bridgesToBuild", bridgesToBuild);
+    visitor.Field("followTutorialHand", followTutorialHand);
 }
 
 // The entry of the decoration panel that sells decoration index, or null.
@@ -134,6 +138,16 @@ bool AutoPlayer::BuyCheapest() {
     return true;
 }
 
+bool AutoPlayer::PressWhereHandPoints() {
+    glm::vec2 target(0.0f);
+    if (!BridgeTutorialManager::HandTarget(target)) return false;
+    UiButton* button = UiEventSystem::ButtonAt(target);
+    if (!button || !button->IsInteractable()) return false;
+    button->Click();
+    ++handPresses;
+    return true;
+}
+
 void AutoPlayer::PrintProgress() const {
     const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
     const BridgeGameManager* game = BridgeGameManager::instance;
@@ -157,6 +171,9 @@ void AutoPlayer::PrintSummary() const {
                game ? game->bridgeName : std::string("bridge"), Clock(bridgeDoneSeconds), bridgeDoneSeconds,
                purchasesMade, decorationsBought, lunchBreakTaps, longestWaitSeconds, Clock(longestWaitEnd), offersSeen,
                offersTaken, offersWatched, offersTaken - offersWatched, OffersMissed(), adsClosed);
+    if (followTutorialHand) {
+        Log::Infof("autoplay: {} presses where the tutorial's hand pointed", handPresses);
+    }
 }
 
 void AutoPlayer::OnBridgeDone() {
@@ -187,6 +204,7 @@ void AutoPlayer::StartNextBridge() {
     purchasesMade = 0;
     decorationsBought = 0;
     lunchBreakTaps = 0;
+    handPresses = 0;
     playSeconds = 0.0f;
     waitSeconds = 0.0f;
     longestWaitSeconds = 0.0f;
@@ -277,7 +295,13 @@ void AutoPlayer::Update() {
 
     if (playSeconds >= nextDecision) {
         nextDecision = playSeconds + decisionInterval;
-        while (BuyCheapest()) waitSeconds = 0.0f;
+        const BridgeTutorialManager* tutorial = BridgeTutorialManager::instance;
+        if (followTutorialHand && tutorial && tutorial->IsRunning()) {
+            // One press a look: the hand moves on only on the next frame.
+            if (PressWhereHandPoints()) waitSeconds = 0.0f;
+        } else {
+            while (BuyCheapest()) waitSeconds = 0.0f;
+        }
     }
     // Every stretch without a purchase counts, also once everything is bought.
     waitSeconds += Time::deltaTime;

@@ -7,7 +7,9 @@
 // control shows. It prints a one-line progress now and then and a summary when the bridge is
 // done, with the offers seen, taken and missed; with bridgesToBuild > 1 it then moves on to
 // the next bridge (the balance carries over, as for a player), and after the last one (when
-// quitWhenDone) asks the engine to stop.
+// quitWhenDone) asks the engine to stop. It ignores the tutorial's holds, unless
+// followTutorialHand is set (--autoplay-tutorial): then, while the tutorial runs, it presses
+// only the button the hand points at, and waits while the hand points at none.
 //
 //   GameObject* player = GameObject::Create("AutoPlayer");
 //   DontDestroyOnLoad(player);
@@ -33,6 +35,7 @@ public:
     float progressInterval = 60.0f;  // game seconds between two progress lines
     bool quitWhenDone = true;
     int bridgesToBuild = 1;          // bridges built one after the other, from the first scene
+    bool followTutorialHand = false; // while the tutorial runs, press only where the hand points
     OfferChoice offerChoice = OfferChoice::Watch;
 
     // ---- kept (per bridge; bridgesBuilt and totalSeconds over the run) ----
@@ -41,6 +44,7 @@ public:
     int purchasesMade = 0;
     int decorationsBought = 0;         // of purchasesMade
     int lunchBreakTaps = 0;
+    int handPresses = 0;               // buttons pressed where the tutorial's hand pointed
     float playSeconds = 0.0f;          // game time on bridge scenes in this run
     float waitSeconds = 0.0f;          // current stretch without a purchase
     float longestWaitSeconds = 0.0f;   // the longest such stretch
@@ -57,6 +61,9 @@ public:
 
     // Buys the cheapest affordable upgrade; false when nothing is affordable.
     bool BuyCheapest();
+    // Clicks the button under the tutorial hand's fingertip; false when the hand is hidden or
+    // points at no button that takes a press.
+    bool PressWhereHandPoints();
     // The progress line: percentage, balance, game time, purchases and the completion
     // tracker's RED, BLUE and YELLOW bars in percent.
     void PrintProgress() const;

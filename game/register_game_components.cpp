@@ -26,6 +26,8 @@
 #include "world/bridge_decoration_button.h"
 #include "world/bridge_decoration_manager.h"
 #include "world/bridge_traffic.h"
+#include "localization/localization_text_object.h"
+#include "localization/start_menu.h"
 #include "world/bridge_tutorial_manager.h"
 #include "world/bridge_vehicle.h"
 #include "world/bridge_weld_sparks.h"
@@ -72,6 +74,8 @@ void RegisterGameComponents() {
     HouseAdNetwork::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
+    ComponentRegistry::Register<StartMenu>("StartMenu");
+    ComponentRegistry::Register<LocalizationTextObject>("LocalizationTextObject");
     ComponentRegistry::Register<BridgeDecorationManager>("BridgeDecorationManager");
     ComponentRegistry::Register<BridgeDecorationButton>("BridgeDecorationButton");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");

@@ -12,6 +12,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/bridge_player_actions.h"
 #include "services/analytics.h"
+#include "localization/localization_manager.h"
 #include "ui/canvas_widgets.h"
 #include "ui/hud_format.h"
 #include "world/bridge_audio_manager.h"
@@ -377,25 +378,12 @@ void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {
 
 void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti
 
-std::string BridgeCanvasMain::LocalizedLevelWord() {  // localization: text 108 of the language
-    return "Level";
+std::string BridgeCanvasMain::LocalizedLevelWord() {
+    return LocalizationManager::GetManager().GetLocalizedString(kLevelTextID);
 }
 
-// localization: the texts of the language; until the tables arrive, the English ones the
-// canvas uses.
 std::string BridgeCanvasMain::LocalizedText(int id) {
-    switch (id) {
-        case 11: return "2x cash";
-        case 35: return "Your workers build twice as fast.";
-        case 51: return "15 min";
-        case 108: return "Level";
-        case 114: return "Double Power";
-        case 115: return "Double Speed";
-        case 116: return "Double Cash";
-        case 117: return "Every hit of your workers counts twice.";
-        case 118: return "Every finished segment pays twice.";
-        default: return "LocalizedTextNotFound";
-    }
+    return LocalizationManager::GetManager().GetLocalizedString(id);
 }
 
 // The lunch-break popup's own tap check arrives with the popups; meanwhile a tap anywhere

@@ -246,6 +246,7 @@ public:
     BigNumber flyingCashReward;
     BigNumber levelUpScreenAmountCurrency;
     BigNumber unpausedScreenAmount;
+    BigNumber giftboxScreenAmount;             // what the gift-box popup shows (popups)
     FloatingAmount lastFloatingAmount;
     int floatingAmountCount = 0;               // payouts shown rising from a segment
     std::array<bool, 3> teamMedalComplete{};   // by WorkerColor: that colour's time ran out
@@ -264,6 +265,9 @@ public:
     float lastCheatButtonClickTime = 0.0f;     // game time of the last press of the cheat control
     // What each upgrade button shows, by UpgradeTable row (kept also without wired objects).
     std::array<UpgradeButtonState, UpgradeTable::kCount> upgradeButtonStates{};
+
+    // The text of the word before every level number.
+    static constexpr int kLevelTextID = 108;
 
     // Seconds of play between two showings of the rating prompt.
     static constexpr float kRateUsInterval = 240.0f;
@@ -528,8 +532,8 @@ private:
     void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
     void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)
     void StartConfetti();               // the finished bridge's confetti routine (popups)
-    static std::string LocalizedLevelWord();  // text 108 of the language (localization)
-    static std::string LocalizedText(int id);  // a text of the language (localization)
+    static std::string LocalizedLevelWord();  // text kLevelTextID of the language
+    static std::string LocalizedText(int id);  // a text of the language
     void ReportUpgrade(const UpgradeEntry& entry) const;  // analytics OnUpgrade
     void ReportClickUI(const char* buttonName) const;     // analytics OnClickUI
 

@@ -57,7 +57,72 @@ std::string LanguageFromSdl() {
     return language;
 }
 
+std::string LocaleFromSdl() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (locales == nullptr) {
+        return "";
+    }
+    std::string found;
+    for (const SDL_Locale* locale = locales; locale->language != nullptr && found.empty(); ++locale) {
+        std::string text = locale->language;
+        if (locale->country != nullptr && locale->country[0] != '\0') {
+            text += std::string("_") + locale->country;
+        }
+        found = PlatformServices::LocaleFromString(text);
+    }
+    SDL_free(locales);
+    return found;
+}
+
 }  // namespace
+
+std::string PlatformServices::SystemLocale() {
+    if (SDL_WasInit(0) != 0) {
+        std::string locale = LocaleFromSdl();
+        if (!locale.empty()) {
+            return locale;
+        }
+    }
+    return LocaleFromEnvironment();
+}
+
+std::string PlatformServices::LocaleFromString(std::string_view locale) {
+    std::string code = LanguageFromLocale(locale);
+    if (code.empty()) {
+        return "";
+    }
+    // The region and script subtags, up to the codeset or modifier.
+    const std::string_view rest = locale.substr(2, locale.find_first_of(".@") == std::string_view::npos
+                                                       ? std::string_view::npos
+                                                       : locale.find_first_of(".@") - 2);
+    size_t start = 0;
+    while (start < rest.size()) {
+        if (rest[start] == '_' || rest[start] == '-') {
+            ++start;
+            continue;
+        }
+        const size_t end = std::min(rest.find_first_of("_-", start), rest.size());
+        const std::string_view part = rest.substr(start, end - start);
+        if (!std::all_of(part.begin(), part.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+            break;
+        }
+        code += '_';
+        code += part;
+        start = end;
+    }
+    return code;
+}
+
+std::string PlatformServices::LocaleFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            std::string locale = LocaleFromString(value);
+            return locale.empty() ? "en" : locale;
+        }
+    }
+    return "en";
+}
 
 std::string PlatformServices::AppVersion() { return BW_VERSION; }
 

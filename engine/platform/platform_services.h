@@ -15,6 +15,9 @@ public:
 
     // The device's language as an ISO 639-1 code ("de"), "en" when it cannot be told.
     static std::string SystemLanguage();
+    // The device's language with its region or script when known ("zh_TW", "pt_BR", "zh_Hans",
+    // "de"), "en" when it cannot be told. Tells Traditional from Simplified Chinese.
+    static std::string SystemLocale();
 
     // Hands an http(s):// or mailto: address to the system, with no shell involved. Anything
     // else is refused with a warning. Returns false when refused.
@@ -42,6 +45,11 @@ public:
     static std::string LanguageFromLocale(std::string_view locale);
     // The first of LC_ALL, LC_MESSAGES, LANG that is set and not empty, as a language; "en" else.
     static std::string LanguageFromEnvironment();
+    // "zh_TW.UTF-8" -> "zh_TW", "zh-Hant-HK" -> "zh_Hant_HK", "de" -> "de"; "" when the
+    // language part is not two letters.
+    static std::string LocaleFromString(std::string_view locale);
+    // The first of LC_ALL, LC_MESSAGES, LANG that is set and not empty, as a locale; "en" else.
+    static std::string LocaleFromEnvironment();
     // True for http://, https:// and mailto: addresses made of URL characters only.
     static bool IsOpenableUrl(std::string_view url);
 

@@ -111,6 +111,18 @@ TEST_F(Autoplay, TheScriptedPlayerBuildsParkBridgeFromAFreshStoreWithinTheTunedT
     EXPECT_NE(run.output.find(" game time 00:30:00 purchases "), std::string::npos);
 }
 
+// Following the hand: the six presses it points at (each team's tab, then its worker), then the
+// usual greedy play to the end of the bridge.
+TEST_F(Autoplay, FollowingTheTutorialsHandPressesItsSixTargetsAndStillBuildsTheBridge) {
+    const auto run = RunApp("--headless --autoplay --autoplay-tutorial --seed 3 --seconds 7200 --data-dir " +
+                            dataDir.string());
+    ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    EXPECT_NE(run.output.find("autoplay: 6 presses where the tutorial's hand pointed"), std::string::npos);
+    const BridgeSummary park = ReadSummary(run.output, "Park Bridge");
+    EXPECT_GT(park.seconds, 0);
+    EXPECT_LE(park.seconds, 60 * 60);
+}
+
 // The tuning targets of the economy: each bridge takes 1.5 to 2.5 times the one before, and a
 // greedy player never goes more than three minutes without something to buy.
 TEST_F(Autoplay, EachLaterBridgeTakesOneAndAHalfToTwoAndAHalfTimesTheOneBefore) {

@@ -427,7 +427,8 @@ TEST_F(PlayerControls, PlayingWritesTheEventLogUnlessThePlayerSwitchesItOff) {
     ASSERT_TRUE(Click("Canvas/SettingsPanel/Panel/AnalyticsSwitch"));
     ASSERT_TRUE(Click("Canvas/SettingsPanel/Panel/CloseButton"));
     const size_t before = LoggedEvents(file).size();
-    ASSERT_TRUE(Click("Canvas/UpgradesPanel/Tabs/BlueTab"));
+    // (The BLUE and YELLOW tabs wait for the tutorial on a fresh Park Bridge.)
+    ASSERT_TRUE(Click("Canvas/UpgradesPanel/Tabs/GeneralTab"));
     EXPECT_EQ(LoggedEvents(file).size(), before);
 
     // On again, after a restart too: a new session goes on in the same file.
@@ -436,11 +437,11 @@ TEST_F(PlayerControls, PlayingWritesTheEventLogUnlessThePlayerSwitchesItOff) {
     ASSERT_TRUE(Click("Canvas/SettingsPanel/Panel/CloseButton"));
     const std::string firstSession = EventLog::instance->session;
     Restart();
-    ASSERT_TRUE(Click("Canvas/UpgradesPanel/Tabs/YellowTab"));
+    ASSERT_TRUE(Click("Canvas/UpgradesPanel/Tabs/GeneralTab"));
     events = LoggedEvents(file);
     ASSERT_EQ(events.size(), before + 2) << "the fresh bridge's start and the click";
     EXPECT_EQ(events[before]["name"], "Construction:Park Bridge:Started");
-    EXPECT_EQ(events.back()["name"], "OnClickUI:Park Bridge:Yellow_Team_Tab");
+    EXPECT_EQ(events.back()["name"], "OnClickUI:Park Bridge:General_Tab");
     EXPECT_NE(events.back()["session"], firstSession);
 }
 

@@ -22,6 +22,7 @@
 #include "game/register_game_components.h"
 #include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"
+#include "world/bridge_tutorial_manager.h"
 #include "ui/hud_format.h"
 
 namespace bw {
@@ -146,6 +147,10 @@ TEST_F(CanvasScene, EveryButtonIsAThumbHigh) {
     Start(1);
     game().levelUpCounterFloat = 1.0f;
     canvas().debugButton->SetActive(true);
+    engine->Frame();
+    // Every tab shown, also the BLUE and YELLOW ones that wait for the tutorial on this bridge.
+    BridgeTutorialManager::instance->isTutorialDone = true;
+    for (const BridgeCanvasMain::Tabs& tab : canvas().tabs) tab.tabButton->SetActive(true);
     engine->Frame();
     EXPECT_GE(canvas().gameObject()->GetComponentsInChildren<UiButton>().size(), 11u);  // tabs, two upgrades, column, level up
     EXPECT_THAT(SmallButtons(*canvas().gameObject()), ::testing::IsEmpty());
