@@ -583,16 +583,27 @@ bool BridgeSegmentManager::IsRowDone(const SegmentType& type, int row) const {
     return true;
 }
 
+// Asked every frame by the machines: one pass checks each unmarked row whose previous row is
+// complete and finds the last complete row past 0, as LastDoneRow would from the end.
 int BridgeSegmentManager::RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow) {
-    if (type) {
-        for (int row = 0; row < static_cast<int>(layerDone.size()); ++row) {
-            if (layerDone[row] || (row > 0 && !layerDone[row - 1])) {
-                continue;
-            }
-            layerDone[row] = IsRowDone(*type, row);
+    int last = -1;
+    bool previousDone = true;  // row 0 has no row before it
+    const int rows = static_cast<int>(layerDone.size());
+    for (int row = 0; row < rows; ++row) {
+        bool done = layerDone[row];
+        if (!done && previousDone && type && IsRowDone(*type, row)) {
+            layerDone[row] = true;
+            done = true;
         }
+        if (done && row >= 1) {
+            last = row;
+        }
+        previousDone = done;
     }
-    return LastDoneRow(layerDone, lastRow);
+    if (last >= 0) {
+        lastRow = last;
+    }
+    return last;
 }
 
 int BridgeSegmentManager::GetLastRowGirder() { return RefreshRows(Girders(), girderLayerDone, lastRowIndexGirder); }

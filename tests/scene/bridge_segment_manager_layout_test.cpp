@@ -181,6 +181,20 @@ TEST_F(SegmentLayout, RowRecordsMarkOnlyTheCompletePrefix) {
     }
 }
 
+TEST_F(SegmentLayout, RowsFinishedBetweenTwoRefreshesAreMarkedByTheSecond) {
+    StartBridge(1, 3, 8);
+    FinishGirders(0, 2);
+    FinishConcrete(0, 2);
+    ASSERT_EQ(segments().GetLastRowGirder(), 1);
+    ASSERT_EQ(segments().GetLastRowConcrete(), 1);
+    FinishGirders(2, 4);
+    FinishConcrete(2, 3);
+    EXPECT_EQ(segments().GetLastRowGirder(), 3);
+    EXPECT_EQ(segments().GetLastRowConcrete(), 2);
+    EXPECT_EQ(segments().girderLayerDone, std::vector<bool>({true, true, true, true, false, false, false, false}));
+    EXPECT_EQ(segments().concreteLayerDone, std::vector<bool>({true, true, true, false, false, false, false, false}));
+}
+
 TEST_F(SegmentLayout, RowFractionCountsTheLeadingDoneRows) {
     for (int length : {2, 3, 80}) {
         for (int done = 0; done <= length; ++done) {

@@ -60,5 +60,11 @@ TEST_F(SegmentRows, NoRowKeepsTheLastIndexFoundBefore) {
     EXPECT_EQ(segments->lastRowIndexGirder, 2);
 }
 
+TEST_F(SegmentRows, ARowMarkedPastAGapIsStillTheLastRow) {
+    segments->girderLayerDone[0] = segments->girderLayerDone[1] = segments->girderLayerDone[5] = true;
+    EXPECT_EQ(segments->GetLastRowGirder(), 5);
+    EXPECT_EQ(segments->lastRowIndexGirder, 5);
+}
+
 }  // namespace
 }  // namespace bw
