@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <cmath>
 #include <string_view>
 
@@ -127,18 +128,6 @@ bool IsLayerName(std::string_view name, std::string_view layer) {
         }
     }
     return true;
-}
-
-// The last complete row of a prefix of complete rows, searched from the end; row 0 is never
-// reported. -1 when no row past 0 is complete; lastRow then keeps its value.
-int LastDoneRow(const std::vector<bool>& layerDone, int& lastRow) {
-    for (int row = static_cast<int>(layerDone.size()) - 1; row >= 1; --row) {
-        if (layerDone[row]) {
-            lastRow = row;
-            return row;
-        }
-    }
-    return -1;
 }
 
 nlohmann::json ParentsToJson(const std::vector<Segments>& parents) {
@@ -584,16 +573,28 @@ bool BridgeSegmentManager::IsRowDone(const SegmentType& type, int row) const {
 }
 
 // Asked every frame by the machines: one pass checks each unmarked row whose previous row is
-// complete and finds the last complete row past 0, as LastDoneRow would from the end.
-int BridgeSegmentManager::RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow) {
+// complete and finds the last complete row past 0 (row 0 is never reported; -1 when no other
+// row is complete, and lastRow then keeps its value). Without a grid the records are only read.
+int BridgeSegmentManager::RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow,
+                                      RowsSeen& seen) {
+    const size_t recordsHash = std::hash<std::vector<bool>>{}(layerDone);
+    if (seen.valid && seen.type == type && seen.segmentChanges == segmentChanges &&
+        seen.rowCount == layerDone.size() && seen.recordsHash == recordsHash) {
+        if (seen.result >= 0) {
+            lastRow = seen.result;
+        }
+        return seen.result;
+    }
     int last = -1;
     bool previousDone = true;  // row 0 has no row before it
+    bool marked = false;
     const int rows = static_cast<int>(layerDone.size());
     for (int row = 0; row < rows; ++row) {
         bool done = layerDone[row];
         if (!done && previousDone && type && IsRowDone(*type, row)) {
             layerDone[row] = true;
             done = true;
+            marked = true;
         }
         if (done && row >= 1) {
             last = row;
@@ -603,16 +604,26 @@ int BridgeSegmentManager::RefreshRows(const SegmentType* type, std::vector<bool>
     if (last >= 0) {
         lastRow = last;
     }
+    seen.valid = true;
+    seen.type = type;
+    seen.segmentChanges = segmentChanges;
+    seen.rowCount = layerDone.size();
+    seen.recordsHash = marked ? std::hash<std::vector<bool>>{}(layerDone) : recordsHash;
+    seen.result = last;
     return last;
 }
 
-int BridgeSegmentManager::GetLastRowGirder() { return RefreshRows(Girders(), girderLayerDone, lastRowIndexGirder); }
-
-int BridgeSegmentManager::GetLastRowConcrete() {
-    return RefreshRows(Concrete(), concreteLayerDone, lastRowIndexConcrete);
+int BridgeSegmentManager::GetLastRowGirder() {
+    return RefreshRows(Girders(), girderLayerDone, lastRowIndexGirder, girderRowsSeen);
 }
 
-int BridgeSegmentManager::GetLastRowAsphalt() { return LastDoneRow(asphaltLayerDone, lastRowIndexAsphalt); }
+int BridgeSegmentManager::GetLastRowConcrete() {
+    return RefreshRows(Concrete(), concreteLayerDone, lastRowIndexConcrete, concreteRowsSeen);
+}
+
+int BridgeSegmentManager::GetLastRowAsphalt() {
+    return RefreshRows(nullptr, asphaltLayerDone, lastRowIndexAsphalt, asphaltRowsSeen);
+}
 
 bool BridgeSegmentManager::IsGirderDone() const {
     const SegmentType* girders = Girders();
