@@ -197,7 +197,10 @@ void BridgeSegmentManager::Reflect(FieldVisitor& visitor) {
         [this](const nlohmann::json& in) { segmentParentTypes = ParentsFromJson(in); });
     visitor.Custom(
         "segmentTypes", [this](nlohmann::json& out) { out = TypesToJson(segmentTypes); },
-        [this](const nlohmann::json& in) { segmentTypes = TypesFromJson(in); });
+        [this](const nlohmann::json& in) {
+            segmentTypes = TypesFromJson(in);
+            ++segmentChanges;
+        });
     visitor.Field("asphaltSegment", asphaltSegment);
     visitor.Field("segmentNamePrefix", segmentNamePrefix);
     visitor.Field("separationSegmentParent", separationSegmentParent);
@@ -342,6 +345,7 @@ void BridgeSegmentManager::BuildGrid(const Segments& parent, SegmentType& type, 
     const char* sizeKey = girderLayer ? Keys::SEGMENT_DATA_SIZE_GIRDER : Keys::SEGMENT_DATA_SIZE_CONCRETE;
     type.segments.assign(static_cast<size_t>(std::max(bridgeWidth, 0)),
                          std::vector<SegmentData>(static_cast<size_t>(std::max(bridgeLength, 0))));
+    ++segmentChanges;
     if (!parent.segmentsParent) {
         return;
     }
@@ -715,16 +719,22 @@ float BridgeSegmentManager::GetBoolArrayCompletionPercentage(const std::vector<b
 // Percentage, milestones, the frame
 
 float BridgeSegmentManager::GetPercentageDone() {
-    int cells = 0;
-    int done = 0;
-    for (const SegmentType& type : segmentTypes) {
-        for (const auto& lane : type.segments) {
-            cells += static_cast<int>(lane.size());
-            for (const SegmentData& segment : lane) {
-                done += segment.segmentDone ? 1 : 0;
+    // The counts change only with the segments; the asphalt grows between them.
+    if (countsChangesSeen != segmentChanges) {
+        countsChangesSeen = segmentChanges;
+        countedCells = 0;
+        countedDone = 0;
+        for (const SegmentType& type : segmentTypes) {
+            for (const auto& lane : type.segments) {
+                countedCells += static_cast<int>(lane.size());
+                for (const SegmentData& segment : lane) {
+                    countedDone += segment.segmentDone ? 1 : 0;
+                }
             }
         }
     }
+    const int cells = countedCells;
+    const int done = countedDone;
     const float percentage = (static_cast<float>(done) + asphaltSize) /
                              static_cast<float>(cells + bridgeLength) * 100.0f;
     // Every frame asks; the store only needs to hear of a change.

@@ -66,6 +66,9 @@ public:
     uint64_t percentageChangesSeen = 0;
     float percentageAsphaltSize = -1.0f;
     uint64_t flagsChangesSeen = 0;
+    uint64_t countsChangesSeen = 0;  // the cells and done segments GetPercentageDone counted
+    int countedCells = 0;
+    int countedDone = 0;
     bool girderLayerComplete = false;
     bool concreteLayerComplete = false;
     // The team sliders' values by WorkerColor: the fraction of leading complete rows of the
