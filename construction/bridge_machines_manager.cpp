@@ -84,6 +84,9 @@ void BridgeMachinesManager::BuildKeys() {
     keyBlueZ = BridgeSaveLoadManager::BridgeKey(BridgeSaveLoadManager::MACHINE_BLUE_POS_Z, keysBridgeName);
     keyYellowX = BridgeSaveLoadManager::BridgeKey(BridgeSaveLoadManager::MACHINE_YELLOW_POS_X, keysBridgeName);
     keyYellowZ = BridgeSaveLoadManager::BridgeKey(BridgeSaveLoadManager::MACHINE_YELLOW_POS_Z, keysBridgeName);
+    for (BridgeSaveLoadManager::SavedFloatSlot* slot : {&blueSlots[0], &blueSlots[1], &yellowSlots[0], &yellowSlots[1]}) {
+        *slot = {};  // they held the old keys' values
+    }
 }
 
 void BridgeMachinesManager::PlaceMachines() {
@@ -155,7 +158,7 @@ void BridgeMachinesManager::Update() {
         } else if (MayDrive(tutorial && tutorial->isYellowWorkerBought) && HasWorker(WorkerColor::YELLOW)) {
             SetParticles(kAsphalt, true);
             StepAsphaltMachine(*asphalt);
-            SavePosition(*asphalt, keyYellowX, keyYellowZ);
+            SavePosition(*asphalt, keyYellowX, keyYellowZ, yellowSlots);
         }
     }
     if (GameObject* concrete = ConcreteMachine()) {
@@ -164,7 +167,7 @@ void BridgeMachinesManager::Update() {
         } else if (MayDrive(tutorial && tutorial->isBlueWorkerBought) && HasWorker(WorkerColor::BLUE)) {
             SetParticles(kConcrete, true);
             StepConcreteMachine(*concrete);
-            SavePosition(*concrete, keyBlueX, keyBlueZ);
+            SavePosition(*concrete, keyBlueX, keyBlueZ, blueSlots);
         }
     }
 }
@@ -210,10 +213,10 @@ void BridgeMachinesManager::MoveTowardX(GameObject& machine, float targetX) {
 }
 
 void BridgeMachinesManager::SavePosition(const GameObject& machine, const std::string& keyX,
-                                         const std::string& keyZ) const {
+                                         const std::string& keyZ, BridgeSaveLoadManager::SavedFloatSlot* slots) {
     const glm::vec3 position = machine.Position();
-    BridgeSaveLoadManager::SaveFloat(keyX, position.x);
-    BridgeSaveLoadManager::SaveFloat(keyZ, position.z);
+    BridgeSaveLoadManager::SaveFloat(keyX, position.x, slots[0]);
+    BridgeSaveLoadManager::SaveFloat(keyZ, position.z, slots[1]);
 }
 
 }  // namespace bw

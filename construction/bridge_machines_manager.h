@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bridge_save_load_manager.h"
 #include "engine/core/component.h"
 
 namespace bw {
@@ -61,7 +62,8 @@ private:
     void StepConcreteMachine(GameObject& machine);
     void StepAsphaltMachine(GameObject& machine);
     static void MoveTowardX(GameObject& machine, float targetX);
-    void SavePosition(const GameObject& machine, const std::string& keyX, const std::string& keyZ) const;
+    void SavePosition(const GameObject& machine, const std::string& keyX, const std::string& keyZ,
+                      BridgeSaveLoadManager::SavedFloatSlot* slots);
     void BuildKeys();
     float MiddleSegmentX(int row) const;  // world x of concrete segment [W / 2, row]
 
@@ -70,6 +72,9 @@ private:
     std::string keyYellowX;
     std::string keyYellowZ;
     std::string keysBridgeName;  // the bridge name the keys were built for
+    // The positions are saved every frame a machine drives: x and z of each machine.
+    BridgeSaveLoadManager::SavedFloatSlot blueSlots[2];
+    BridgeSaveLoadManager::SavedFloatSlot yellowSlots[2];
 };
 
 }  // namespace bw

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <cmath>
 #include <string_view>
 
@@ -129,18 +130,6 @@ bool IsLayerName(std::string_view name, std::string_view layer) {
     return true;
 }
 
-// The last complete row of a prefix of complete rows, searched from the end; row 0 is never
-// reported. -1 when no row past 0 is complete; lastRow then keeps its value.
-int LastDoneRow(const std::vector<bool>& layerDone, int& lastRow) {
-    for (int row = static_cast<int>(layerDone.size()) - 1; row >= 1; --row) {
-        if (layerDone[row]) {
-            lastRow = row;
-            return row;
-        }
-    }
-    return -1;
-}
-
 nlohmann::json ParentsToJson(const std::vector<Segments>& parents) {
     nlohmann::json out = nlohmann::json::array();
     for (const Segments& parent : parents) {
@@ -208,7 +197,10 @@ void BridgeSegmentManager::Reflect(FieldVisitor& visitor) {
         [this](const nlohmann::json& in) { segmentParentTypes = ParentsFromJson(in); });
     visitor.Custom(
         "segmentTypes", [this](nlohmann::json& out) { out = TypesToJson(segmentTypes); },
-        [this](const nlohmann::json& in) { segmentTypes = TypesFromJson(in); });
+        [this](const nlohmann::json& in) {
+            segmentTypes = TypesFromJson(in);
+            ++segmentChanges;
+        });
     visitor.Field("asphaltSegment", asphaltSegment);
     visitor.Field("segmentNamePrefix", segmentNamePrefix);
     visitor.Field("separationSegmentParent", separationSegmentParent);
@@ -353,6 +345,7 @@ void BridgeSegmentManager::BuildGrid(const Segments& parent, SegmentType& type, 
     const char* sizeKey = girderLayer ? Keys::SEGMENT_DATA_SIZE_GIRDER : Keys::SEGMENT_DATA_SIZE_CONCRETE;
     type.segments.assign(static_cast<size_t>(std::max(bridgeWidth, 0)),
                          std::vector<SegmentData>(static_cast<size_t>(std::max(bridgeLength, 0))));
+    ++segmentChanges;
     if (!parent.segmentsParent) {
         return;
     }
@@ -583,25 +576,58 @@ bool BridgeSegmentManager::IsRowDone(const SegmentType& type, int row) const {
     return true;
 }
 
-int BridgeSegmentManager::RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow) {
-    if (type) {
-        for (int row = 0; row < static_cast<int>(layerDone.size()); ++row) {
-            if (layerDone[row] || (row > 0 && !layerDone[row - 1])) {
-                continue;
-            }
-            layerDone[row] = IsRowDone(*type, row);
+// Asked every frame by the machines: one pass checks each unmarked row whose previous row is
+// complete and finds the last complete row past 0 (row 0 is never reported; -1 when no other
+// row is complete, and lastRow then keeps its value). Without a grid the records are only read.
+int BridgeSegmentManager::RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow,
+                                      RowsSeen& seen) {
+    const size_t recordsHash = std::hash<std::vector<bool>>{}(layerDone);
+    if (seen.valid && seen.type == type && seen.segmentChanges == segmentChanges &&
+        seen.rowCount == layerDone.size() && seen.recordsHash == recordsHash) {
+        if (seen.result >= 0) {
+            lastRow = seen.result;
         }
+        return seen.result;
     }
-    return LastDoneRow(layerDone, lastRow);
+    int last = -1;
+    bool previousDone = true;  // row 0 has no row before it
+    bool marked = false;
+    const int rows = static_cast<int>(layerDone.size());
+    for (int row = 0; row < rows; ++row) {
+        bool done = layerDone[row];
+        if (!done && previousDone && type && IsRowDone(*type, row)) {
+            layerDone[row] = true;
+            done = true;
+            marked = true;
+        }
+        if (done && row >= 1) {
+            last = row;
+        }
+        previousDone = done;
+    }
+    if (last >= 0) {
+        lastRow = last;
+    }
+    seen.valid = true;
+    seen.type = type;
+    seen.segmentChanges = segmentChanges;
+    seen.rowCount = layerDone.size();
+    seen.recordsHash = marked ? std::hash<std::vector<bool>>{}(layerDone) : recordsHash;
+    seen.result = last;
+    return last;
 }
 
-int BridgeSegmentManager::GetLastRowGirder() { return RefreshRows(Girders(), girderLayerDone, lastRowIndexGirder); }
+int BridgeSegmentManager::GetLastRowGirder() {
+    return RefreshRows(Girders(), girderLayerDone, lastRowIndexGirder, girderRowsSeen);
+}
 
 int BridgeSegmentManager::GetLastRowConcrete() {
-    return RefreshRows(Concrete(), concreteLayerDone, lastRowIndexConcrete);
+    return RefreshRows(Concrete(), concreteLayerDone, lastRowIndexConcrete, concreteRowsSeen);
 }
 
-int BridgeSegmentManager::GetLastRowAsphalt() { return LastDoneRow(asphaltLayerDone, lastRowIndexAsphalt); }
+int BridgeSegmentManager::GetLastRowAsphalt() {
+    return RefreshRows(nullptr, asphaltLayerDone, lastRowIndexAsphalt, asphaltRowsSeen);
+}
 
 bool BridgeSegmentManager::IsGirderDone() const {
     const SegmentType* girders = Girders();
@@ -693,16 +719,22 @@ float BridgeSegmentManager::GetBoolArrayCompletionPercentage(const std::vector<b
 // Percentage, milestones, the frame
 
 float BridgeSegmentManager::GetPercentageDone() {
-    int cells = 0;
-    int done = 0;
-    for (const SegmentType& type : segmentTypes) {
-        for (const auto& lane : type.segments) {
-            cells += static_cast<int>(lane.size());
-            for (const SegmentData& segment : lane) {
-                done += segment.segmentDone ? 1 : 0;
+    // The counts change only with the segments; the asphalt grows between them.
+    if (countsChangesSeen != segmentChanges) {
+        countsChangesSeen = segmentChanges;
+        countedCells = 0;
+        countedDone = 0;
+        for (const SegmentType& type : segmentTypes) {
+            for (const auto& lane : type.segments) {
+                countedCells += static_cast<int>(lane.size());
+                for (const SegmentData& segment : lane) {
+                    countedDone += segment.segmentDone ? 1 : 0;
+                }
             }
         }
     }
+    const int cells = countedCells;
+    const int done = countedDone;
     const float percentage = (static_cast<float>(done) + asphaltSize) /
                              static_cast<float>(cells + bridgeLength) * 100.0f;
     // Every frame asks; the store only needs to hear of a change.

@@ -66,6 +66,9 @@ public:
     uint64_t percentageChangesSeen = 0;
     float percentageAsphaltSize = -1.0f;
     uint64_t flagsChangesSeen = 0;
+    uint64_t countsChangesSeen = 0;  // the cells and done segments GetPercentageDone counted
+    int countedCells = 0;
+    int countedDone = 0;
     bool girderLayerComplete = false;
     bool concreteLayerComplete = false;
     // The team sliders' values by WorkerColor: the fraction of leading complete rows of the
@@ -197,7 +200,21 @@ private:
     const SegmentType* Concrete() const;
     // Row j of the grid is complete.
     bool IsRowDone(const SegmentType& type, int row) const;
-    int RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow);
+    // What a layer's row records held after the last refresh: a frame that changed no segment
+    // and no record gets the same answer without the scan. The records' hash notices edits
+    // made to them by hand.
+    struct RowsSeen {
+        bool valid = false;
+        const SegmentType* type = nullptr;
+        uint64_t segmentChanges = 0;
+        size_t rowCount = 0;
+        size_t recordsHash = 0;
+        int result = -1;
+    };
+    int RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow, RowsSeen& seen);
+    RowsSeen girderRowsSeen;
+    RowsSeen concreteRowsSeen;
+    RowsSeen asphaltRowsSeen;
     bool SegmentClaimed(WorkerColor color, int x, int z) const;
     // The lanes and rows of a discovered layer, read from its objects' positions.
     GridAxes MeasureAxes(const SegmentType& type) const;

@@ -177,6 +177,20 @@ int BridgeSaveLoadManager::LoadInt(std::string_view key, int defaultValue) {
 
 void BridgeSaveLoadManager::SaveFloat(std::string_view key, float value) { Store().SetFloat(StoredKey(key), value); }
 
+void BridgeSaveLoadManager::SaveFloat(std::string_view key, float value, SavedFloatSlot& slot) {
+    PreferenceStore& store = Store();
+    if (slot.value != nullptr && slot.generation == store.EntriesGeneration()) {
+        const float* held = std::get_if<float>(static_cast<const PreferenceValue*>(slot.value));
+        if (held != nullptr && *held == value) {
+            return;  // the store would keep what it holds
+        }
+    }
+    const std::string& storedKey = StoredKey(key);
+    store.SetFloat(storedKey, value);
+    slot.value = store.Find(storedKey);
+    slot.generation = store.EntriesGeneration();
+}
+
 float BridgeSaveLoadManager::LoadFloat(std::string_view key, float defaultValue) {
     const std::string& storedKey = StoredKey(key);
     const PreferenceValue* value = Store().Find(storedKey);

@@ -58,6 +58,13 @@ public:
 
     static void SaveFloat(std::string_view key, float value);
     static float LoadFloat(std::string_view key, float defaultValue);
+    // For a key saved every frame: where the store keeps its value. Saving through it does what
+    // SaveFloat does, but a value the store already holds costs a comparison, not a lookup.
+    struct SavedFloatSlot {
+        const void* value = nullptr;  // the store's PreferenceValue
+        uint64_t generation = 0;      // the store's EntriesGeneration() when it was found
+    };
+    static void SaveFloat(std::string_view key, float value, SavedFloatSlot& slot);
 
     static void SaveString(std::string_view key, std::string_view value);
     static std::string LoadString(std::string_view key, std::string_view defaultValue);

@@ -389,17 +389,38 @@ const glm::mat4& GameObject::WorldToLocal() const {
     return inverseWorldMatrix;
 }
 
+namespace {
+
+// Bit for bit, so -0 and 0 (and NaNs) still count as changes: the matrices they make differ.
+template <typename Value>
+bool SameBits(const Value& a, const Value& b) {
+    return std::memcmp(&a, &b, sizeof(Value)) == 0;
+}
+
+}  // namespace
+
+// Setting the value already held keeps the world matrices: objects that are set every frame
+// while standing still cost nothing.
 void GameObject::SetLocalPosition(const glm::vec3& position) {
+    if (SameBits(localPositionValue, position)) {
+        return;
+    }
     localPositionValue = position;
     MarkTransformDirty();
 }
 
 void GameObject::SetLocalRotation(const glm::quat& rotation) {
+    if (SameBits(localRotationValue, rotation)) {
+        return;
+    }
     localRotationValue = rotation;
     MarkTransformDirty();
 }
 
 void GameObject::SetLocalScale(const glm::vec3& scale) {
+    if (SameBits(localScaleValue, scale)) {
+        return;
+    }
     localScaleValue = scale;
     MarkTransformDirty();
 }

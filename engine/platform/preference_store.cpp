@@ -1,6 +1,7 @@
 #include "engine/platform/preference_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 
@@ -34,6 +35,11 @@ PreferenceStore::~PreferenceStore() {
     if (currentStore == this) {
         currentStore = nullptr;
     }
+}
+
+uint64_t PreferenceStore::NextEntriesGeneration() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
@@ -76,12 +82,14 @@ void PreferenceStore::DeleteKey(std::string_view key) {
         return;
     }
     entries_.erase(found);
+    entriesGeneration_ = NextEntriesGeneration();
     MarkChanged(key);
     ForgetDamage(key);
 }
 
 void PreferenceStore::DeleteAll() {
     entries_.clear();
+    entriesGeneration_ = NextEntriesGeneration();
     changedKeys_.clear();
     unreadable_.clear();
     reported_.clear();

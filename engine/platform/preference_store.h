@@ -90,6 +90,10 @@ public:
 
     // The entry itself, or null; for code that must tell an absent entry from another kind.
     const PreferenceValue* Find(std::string_view key) const;
+    // Changes whenever an entry is removed, and differs from store to store: a pointer from
+    // Find stays valid while this holds the value it had then (code that rewrites a key every
+    // frame keeps it and compares the value before paying for the key's lookup).
+    uint64_t EntriesGeneration() const { return entriesGeneration_; }
 
     size_t KeyCount() const { return entries_.size(); }
     // Visits every entry (in no particular order); for tools and the debug console.
@@ -145,7 +149,10 @@ private:
     void MarkChanged(std::string_view key);
     void ForgetDamage(std::string_view key);
 
+    static uint64_t NextEntriesGeneration();
+
     EntryMap entries_;
+    uint64_t entriesGeneration_ = NextEntriesGeneration();
     KeySet changedKeys_;  // set or deleted since the last flush
     bool deleteAllPending_ = false;
     float secondsSinceFlush_ = 0.0f;

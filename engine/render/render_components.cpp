@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -228,9 +229,17 @@ RenderCamera Camera::ToRenderCamera(float aspect) const {
     const GameObject& object = *gameObject();
     const glm::vec3 eye = object.Position();
     const glm::vec3 target = eye + object.Forward();
-    RenderCamera camera = orthographic
-        ? RenderCamera::Orthographic(orthographicSize, aspect, nearClip, farClip, eye, target, object.Up())
-        : RenderCamera::Perspective(fieldOfView, aspect, nearClip, farClip, eye, target, object.Up());
+    const glm::vec3 up = object.Up();
+    const LensKey lens{{eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z, aspect,
+                        orthographic ? 1.0f : 0.0f, orthographicSize, fieldOfView, nearClip, farClip}};
+    if (!lensCached || std::memcmp(&cachedLens, &lens, sizeof(lens)) != 0) {
+        cachedMatrices = orthographic
+            ? RenderCamera::Orthographic(orthographicSize, aspect, nearClip, farClip, eye, target, up)
+            : RenderCamera::Perspective(fieldOfView, aspect, nearClip, farClip, eye, target, up);
+        cachedLens = lens;
+        lensCached = true;
+    }
+    RenderCamera camera = cachedMatrices;
     camera.clearColor = clearColor;
     camera.clear = clear;
     camera.drawSky = sky && clear && !targetTexture;

@@ -100,6 +100,16 @@ public:
     void Reflect(FieldVisitor& visitor) override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The view and projection of the last call, kept while the camera's place and lens stay
+    // the same to the bit: the interface places every world-anchored label through them.
+    struct LensKey {
+        float values[15];
+    };
+    mutable bool lensCached = false;
+    mutable LensKey cachedLens{};
+    mutable RenderCamera cachedMatrices;
 };
 
 // The sun: shines along its object's forward axis.

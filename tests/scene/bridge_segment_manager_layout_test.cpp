@@ -181,6 +181,34 @@ TEST_F(SegmentLayout, RowRecordsMarkOnlyTheCompletePrefix) {
     }
 }
 
+TEST_F(SegmentLayout, RowsFinishedBetweenTwoRefreshesAreMarkedByTheSecond) {
+    StartBridge(1, 3, 8);
+    FinishGirders(0, 2);
+    FinishConcrete(0, 2);
+    ASSERT_EQ(segments().GetLastRowGirder(), 1);
+    ASSERT_EQ(segments().GetLastRowConcrete(), 1);
+    FinishGirders(2, 4);
+    FinishConcrete(2, 3);
+    EXPECT_EQ(segments().GetLastRowGirder(), 3);
+    EXPECT_EQ(segments().GetLastRowConcrete(), 2);
+    EXPECT_EQ(segments().girderLayerDone, std::vector<bool>({true, true, true, true, false, false, false, false}));
+    EXPECT_EQ(segments().concreteLayerDone, std::vector<bool>({true, true, true, false, false, false, false, false}));
+}
+
+TEST_F(SegmentLayout, ThePercentageFollowsSegmentsAndAsphaltInAnyOrder) {
+    StartBridge(1, 3, 8);  // 2 layers of 3 x 8 cells, and 8 rows of asphalt
+    const auto expected = [](int done, float asphalt) { return (done + asphalt) / (48.0f + 8.0f) * 100.0f; };
+    FinishGirders(0, 2);
+    EXPECT_EQ(segments().GetPercentageDone(), expected(6, 0.0f));
+    segments().asphaltSize = 1.5f;
+    EXPECT_EQ(segments().GetPercentageDone(), expected(6, 1.5f));
+    FinishConcrete(0, 1);
+    EXPECT_EQ(segments().GetPercentageDone(), expected(9, 1.5f));
+    Girder(1, 0).segmentDone = false;
+    segments().MarkSegmentsChanged();
+    EXPECT_EQ(segments().GetPercentageDone(), expected(8, 1.5f));
+}
+
 TEST_F(SegmentLayout, RowFractionCountsTheLeadingDoneRows) {
     for (int length : {2, 3, 80}) {
         for (int done = 0; done <= length; ++done) {

@@ -60,5 +60,31 @@ TEST_F(SegmentRows, NoRowKeepsTheLastIndexFoundBefore) {
     EXPECT_EQ(segments->lastRowIndexGirder, 2);
 }
 
+TEST_F(SegmentRows, ARowMarkedPastAGapIsStillTheLastRow) {
+    segments->girderLayerDone[0] = segments->girderLayerDone[1] = segments->girderLayerDone[5] = true;
+    EXPECT_EQ(segments->GetLastRowGirder(), 5);
+    EXPECT_EQ(segments->lastRowIndexGirder, 5);
+}
+
+TEST_F(SegmentRows, RecordsRewrittenBetweenTwoAsksAreReadAgain) {
+    const auto markRows = [&](int completeRows) {
+        segments->asphaltLayerDone.assign(80, false);
+        segments->girderLayerDone.assign(80, false);
+        for (int row = 0; row < completeRows; ++row) {
+            segments->asphaltLayerDone[row] = segments->girderLayerDone[row] = true;
+        }
+    };
+    for (int completeRows : {4, 7, 4, 0, 80}) {
+        markRows(completeRows);
+        const int expected = completeRows >= 2 ? completeRows - 1 : -1;
+        EXPECT_EQ(segments->GetLastRowAsphalt(), expected) << completeRows;
+        EXPECT_EQ(segments->GetLastRowAsphalt(), expected) << completeRows << ", asked again";
+        EXPECT_EQ(segments->GetLastRowGirder(), expected) << completeRows;
+    }
+    segments->lastRowIndexAsphalt = 0;
+    EXPECT_EQ(segments->GetLastRowAsphalt(), 79);
+    EXPECT_EQ(segments->lastRowIndexAsphalt, 79) << "an unchanged answer still sets the kept index";
+}
+
 }  // namespace
 }  // namespace bw

@@ -152,6 +152,43 @@ TEST_F(BridgeSaveLoadManagerTest, EveryKeyFormIsStoredUnderThePrefix) {
     EXPECT_EQ(store_.KeyCount(), std::size(cases));
 }
 
+TEST_F(BridgeSaveLoadManagerTest, AFloatSavedThroughASlotFollowsEveryOtherChangeOfTheStore) {
+    const std::string key = Save::BridgeKey(Save::MACHINE_BLUE_POS_X, kBridge);
+    Save::SavedFloatSlot slot;
+    Save::SaveFloat(key, 1.5f, slot);
+    EXPECT_EQ(Save::LoadFloat(key, 0.0f), 1.5f);
+    ASSERT_TRUE(store_.Flush());
+    Save::SaveFloat(key, 1.5f, slot);
+    EXPECT_FALSE(store_.IsDirty()) << "the value it holds is not written again";
+
+    Save::SaveFloat(key, 7.0f);  // another writer
+    Save::SaveFloat(key, 1.5f, slot);
+    EXPECT_EQ(Save::LoadFloat(key, 0.0f), 1.5f);
+
+    Save::SaveInt(key, 3);  // another kind under the same key
+    Save::SaveFloat(key, 1.5f, slot);
+    EXPECT_EQ(Save::LoadFloat(key, 0.0f), 1.5f);
+
+    struct Removal {
+        const char* name;
+        std::function<void()> remove;
+    };
+    for (const Removal& removal : {Removal{"key deleted", [&] { store_.DeleteKey(Save::PREFIX + key); }},
+                                   Removal{"store wiped", [&] { Save::DeleteAll(); }}}) {
+        removal.remove();
+        Save::SaveFloat(key, 1.5f, slot);
+        EXPECT_EQ(Save::LoadFloat(key, 0.0f), 1.5f) << removal.name;
+        EXPECT_TRUE(store_.IsDirty()) << removal.name;
+        ASSERT_TRUE(store_.Flush());
+    }
+
+    MemoryPreferenceStore other;
+    PreferenceStore::SetCurrent(&other);
+    Save::SaveFloat(key, 1.5f, slot);
+    EXPECT_EQ(Save::LoadFloat(key, 0.0f), 1.5f) << "a new current store gets the value too";
+    PreferenceStore::SetCurrent(&store_);
+}
+
 TEST_F(BridgeSaveLoadManagerTest, TwoBridgesKeepSeparateLevels) {
     const std::string park = Save::BridgeKey(Save::WORKER_LEVEL_POWER_RED, "Park Bridge");
     const std::string river = Save::BridgeKey(Save::WORKER_LEVEL_POWER_RED, "River Bridge");

@@ -1,6 +1,7 @@
 // Objects: the transform and its cached world matrix, the hierarchy, lookups.
 
 #include <cstring>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -69,6 +70,42 @@ TEST_F(Objects, WorldMatricesAreGlmsProductsAndFollowTheParent) {
         rivet->SetPosition({4.0f, 5.0f, 6.0f});
         EXPECT_EQ(rivet->localPosition(), glm::vec3(glm::inverse(girderWorld) * glm::vec4(4.0f, 5.0f, 6.0f, 1.0f)))
             << "placed through the parent's inverse, kept while the parent stands still";
+    }
+}
+
+// Setting the value an object already holds keeps its cached matrix; any other bits, a
+// negative zero included, make it again, and a parent's move still reaches the child.
+TEST_F(Objects, SettingTheHeldValueKeepsTheMatrixAndAnyOtherValueRemakesIt) {
+    GameObject* deck = GameObject::Create("Deck");
+    GameObject* machine = GameObject::Create("Machine", deck);
+    deck->SetLocalEulerAngles({0.0f, 30.0f, 0.0f});
+    machine->SetLocalPosition({2.0f, 0.0f, 1.0f});
+    machine->SetLocalScale({1.0f, 0.0f, 1.0f});
+    const glm::vec3 before = machine->Position();
+
+    machine->SetLocalPosition({2.0f, 0.0f, 1.0f});
+    EXPECT_EQ(machine->Position(), before);
+
+    deck->SetLocalPosition({5.0f, 0.0f, 0.0f});
+    machine->SetLocalPosition({2.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(Near(machine->Position(), before + glm::vec3(5.0f, 0.0f, 0.0f))) << "the parent moved";
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"position", [&] { machine->SetLocalPosition({3.0f, 0.0f, 1.0f}); }},
+        {"negative zero scale", [&] { machine->SetLocalScale({1.0f, -0.0f, 1.0f}); }},
+        {"rotation", [&] { machine->SetLocalEulerAngles({0.0f, 90.0f, 0.0f}); }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        const glm::mat4 expected = deck->LocalToWorld() *
+                                   (glm::translate(glm::mat4(1.0f), machine->localPosition()) *
+                                    glm::mat4_cast(machine->localRotation()) *
+                                    glm::scale(glm::mat4(1.0f), machine->localScale()));
+        EXPECT_EQ(std::memcmp(&machine->LocalToWorld(), &expected, sizeof(expected)), 0) << change.name;
     }
 }
 
