@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using bw::testing::RunApp;
+using bw::testing::RunDrawingApp;
 
 class Autoplay : public ::testing::Test {
 protected:
@@ -262,7 +263,7 @@ TEST_F(Autoplay, OneSeedBuildsTheSameBridgeHeadlessAndOffscreen) {
     const fs::path offscreenDir = dataDir / "offscreen";
     fs::create_directories(offscreenDir);
     const auto headless = RunApp("--headless --autoplay --seed 5 --data-dir " + headlessDir.string());
-    const auto offscreen = RunApp("--autoplay --seed 5 --screenshot " + (offscreenDir / "end.png").string() +
+    const auto offscreen = RunDrawingApp("--autoplay --seed 5 --screenshot " + (offscreenDir / "end.png").string() +
                                   " --at 7200 --data-dir " + offscreenDir.string());
     ASSERT_EQ(headless.status, 0) << headless.output.substr(0, 2000);
     ASSERT_EQ(offscreen.status, 0) << offscreen.output.substr(0, 2000);
