@@ -91,6 +91,9 @@ void RunWholeBuild(benchmark::State& state, bool memoryStore) {
         AutoPlayer* player = playerObject->AddComponent<AutoPlayer>();
         player->quitWhenDone = false;
         player->progressInterval = 1.0e9f;
+        // The same whole build as a player who takes no offer: offers cut the game time to a
+        // quarter, so a build that takes them would measure mostly the scene load.
+        player->offerChoice = AutoPlayer::OfferChoice::Never;
         const double startGameTime = Time::timeAsDouble;
         while (!player->bridgeDone && Time::timeAsDouble - startGameTime < 4.0 * 3600.0) {
             engine.Frame();
