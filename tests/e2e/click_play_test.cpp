@@ -25,6 +25,7 @@
 #include "game/register_game_components.h"
 #include "services/adapters/house_ad_network.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/pointer_play.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_tutorial_manager.h"
 
@@ -55,36 +56,15 @@ protected:
     // One frame of the engine's loop, with this frame's pointer events fed after the input of
     // the last frame was cleared (Engine::Frame clears it first thing, so events fed before it
     // would not be seen).
-    void Step(const std::function<void()>& feed = {}) {
-        Input::BeginFrame();
-        if (feed) feed();
-        Time::Advance(engine->Options().fixedFrameSeconds);
-        SceneManager::Update();
-        engine->Routines().Tick();
-        engine->Delayed().Tick();
-        SceneManager::ProcessRemovals();
-        SceneManager::ProcessPendingLoad();
-        engine->Store().Tick(Time::unscaledDeltaTime);
-    }
+    void Step(const std::function<void()>& feed = {}) { testing::StepFrame(*engine, feed); }
 
     // Presses and releases the pointer at a screen point (two frames).
-    void TapAt(glm::vec2 point) {
-        Step([point] {
-            Input::OnMouseMove(point);
-            Input::OnMouseButton(true, point);
-        });
-        Step([point] { Input::OnMouseButton(false, point); });
-    }
+    void TapAt(glm::vec2 point) { testing::TapAt(*engine, point); }
 
     // Clicks the centre of a button as the screen shows it; false when it is hidden, refuses
     // presses or something else is on top of it there.
     bool Click(GameObject* object) {
-        if (!object || !object->activeInHierarchy()) return false;
-        UiButton* button = object->GetComponent<UiButton>();
-        if (!button || !button->IsInteractable()) return false;
-        const glm::vec2 centre = object->GetComponent<UiRect>()->ScreenRect().Center();
-        if (UiEventSystem::ButtonAt(centre) != button) return false;
-        TapAt(centre);
+        if (!testing::ClickButton(*engine, object)) return false;
         ++clicks;
         return true;
     }

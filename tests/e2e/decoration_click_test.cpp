@@ -19,6 +19,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/pointer_play.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_decoration_button.h"
 #include "world/bridge_decoration_manager.h"
@@ -42,32 +43,11 @@ protected:
     }
 
     // One frame of the engine's loop with this frame's pointer events.
-    void Step(const std::function<void()>& feed = {}) {
-        Input::BeginFrame();
-        if (feed) feed();
-        Time::Advance(engine->Options().fixedFrameSeconds);
-        SceneManager::Update();
-        engine->Routines().Tick();
-        engine->Delayed().Tick();
-        SceneManager::ProcessRemovals();
-        SceneManager::ProcessPendingLoad();
-    }
+    void Step(const std::function<void()>& feed = {}) { testing::StepFrame(*engine, feed); }
 
     // Presses and releases the pointer over the button's centre as the screen shows it; false
     // when it is hidden, refuses presses or something else lies on top of it.
-    bool Click(GameObject* object) {
-        if (!object || !object->activeInHierarchy()) return false;
-        UiButton* button = object->GetComponent<UiButton>();
-        if (!button || !button->IsInteractable()) return false;
-        const glm::vec2 centre = object->GetComponent<UiRect>()->ScreenRect().Center();
-        if (UiEventSystem::ButtonAt(centre) != button) return false;
-        Step([centre] {
-            Input::OnMouseMove(centre);
-            Input::OnMouseButton(true, centre);
-        });
-        Step([centre] { Input::OnMouseButton(false, centre); });
-        return true;
-    }
+    bool Click(GameObject* object) { return testing::ClickButton(*engine, object); }
 
     // The panel entry of decoration index.
     static BridgeDecorationButton* Entry(int index) {

@@ -25,6 +25,7 @@
 #include "services/ad_manager.h"
 #include "services/adapters/house_ad_network.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/pointer_play.h"
 #include "tests/support/temp_directory.h"
 #include "ui/bridge_canvas_main.h"
 
@@ -49,17 +50,7 @@ protected:
     }
 
     // One frame, with this frame's pointer events fed after the last frame's were cleared.
-    void Step(const std::function<void()>& feed = {}) {
-        Input::BeginFrame();
-        if (feed) feed();
-        Time::Advance(engine->Options().fixedFrameSeconds);
-        SceneManager::Update();
-        engine->Routines().Tick();
-        engine->Delayed().Tick();
-        SceneManager::ProcessRemovals();
-        SceneManager::ProcessPendingLoad();
-        engine->Store().Tick(Time::unscaledDeltaTime);
-    }
+    void Step(const std::function<void()>& feed = {}) { testing::StepFrame(*engine, feed); }
 
     void Steps(float seconds) {
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) Step();
@@ -67,19 +58,7 @@ protected:
 
     // Presses and releases the pointer at the centre of a button as the screen shows it (two
     // frames); false when it is hidden, refuses presses or something else is on top of it.
-    bool Click(GameObject* object) {
-        if (!object || !object->activeInHierarchy()) return false;
-        UiButton* button = object->GetComponent<UiButton>();
-        if (!button || !button->IsInteractable()) return false;
-        const glm::vec2 point = object->GetComponent<UiRect>()->ScreenRect().Center();
-        if (UiEventSystem::ButtonAt(point) != button) return false;
-        Step([point] {
-            Input::OnMouseMove(point);
-            Input::OnMouseButton(true, point);
-        });
-        Step([point] { Input::OnMouseButton(false, point); });
-        return true;
-    }
+    bool Click(GameObject* object) { return testing::ClickButton(*engine, object); }
 
     HouseAdNetwork& house() { return *HouseAdNetwork::instance; }
     BridgeCanvasMain& canvas() { return *BridgeCanvasMain::instance; }

@@ -32,6 +32,7 @@
 #include "services/adapters/desktop_review_dialog.h"
 #include "services/adapters/event_log.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/pointer_play.h"
 #include "tests/support/temp_directory.h"
 #include "ui/bridge_canvas_main.h"
 
@@ -75,17 +76,7 @@ protected:
     }
 
     // One frame, with this frame's pointer events fed after the last frame's were cleared.
-    void Step(const std::function<void()>& feed = {}) {
-        Input::BeginFrame();
-        if (feed) feed();
-        Time::Advance(engine->Options().fixedFrameSeconds);
-        SceneManager::Update();
-        engine->Routines().Tick();
-        engine->Delayed().Tick();
-        SceneManager::ProcessRemovals();
-        SceneManager::ProcessPendingLoad();
-        engine->Store().Tick(Time::unscaledDeltaTime);
-    }
+    void Step(const std::function<void()>& feed = {}) { testing::StepFrame(*engine, feed); }
 
     void Play(float seconds) {
         const double end = Time::timeAsDouble + seconds;
@@ -94,19 +85,7 @@ protected:
 
     // Presses and releases the pointer at the centre of a button as the screen shows it;
     // false when it is hidden, refuses presses or something else is on top of it there.
-    bool Click(GameObject* object) {
-        if (!object || !object->activeInHierarchy()) return false;
-        UiButton* button = object->GetComponent<UiButton>();
-        if (!button || !button->IsInteractable()) return false;
-        const glm::vec2 point = object->GetComponent<UiRect>()->ScreenRect().Center();
-        if (UiEventSystem::ButtonAt(point) != button) return false;
-        Step([point] {
-            Input::OnMouseMove(point);
-            Input::OnMouseButton(true, point);
-        });
-        Step([point] { Input::OnMouseButton(false, point); });
-        return true;
-    }
+    bool Click(GameObject* object) { return testing::ClickButton(*engine, object); }
     bool Click(const char* path) { return Click(SceneManager::FindPath(path)); }
 
     static bool Shown(const char* path) {

@@ -25,6 +25,7 @@
 #include "game/register_game_components.h"
 #include "services/adapters/house_ad_network.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/pointer_play.h"
 #include "tests/support/temp_directory.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_tutorial_manager.h"
@@ -62,25 +63,9 @@ protected:
     }
 
     // One frame of the engine's loop with this frame's pointer events.
-    void Step(const std::function<void()>& feed = {}) {
-        Input::BeginFrame();
-        if (feed) feed();
-        Time::Advance(engine->Options().fixedFrameSeconds);
-        SceneManager::Update();
-        engine->Routines().Tick();
-        engine->Delayed().Tick();
-        SceneManager::ProcessRemovals();
-        SceneManager::ProcessPendingLoad();
-        engine->Store().Tick(Time::unscaledDeltaTime);
-    }
+    void Step(const std::function<void()>& feed = {}) { testing::StepFrame(*engine, feed); }
 
-    void TapAt(glm::vec2 point) {
-        Step([point] {
-            Input::OnMouseMove(point);
-            Input::OnMouseButton(true, point);
-        });
-        Step([point] { Input::OnMouseButton(false, point); });
-    }
+    void TapAt(glm::vec2 point) { testing::TapAt(*engine, point); }
 
     // A drag with the mouse from one screen point to another over a few frames.
     void Drag(glm::vec2 from, glm::vec2 to) {
@@ -97,15 +82,7 @@ protected:
     }
 
     // Clicks the centre of a shown button that takes presses and is on top there.
-    bool Click(GameObject* object) {
-        if (!object || !object->activeInHierarchy()) return false;
-        UiButton* button = object->GetComponent<UiButton>();
-        if (!button || !button->IsInteractable()) return false;
-        const glm::vec2 centre = object->GetComponent<UiRect>()->ScreenRect().Center();
-        if (UiEventSystem::ButtonAt(centre) != button) return false;
-        TapAt(centre);
-        return true;
-    }
+    bool Click(GameObject* object) { return testing::ClickButton(*engine, object); }
 
     // What a player closes on the way without the hand: a full-screen ad once its close control
     // shows, and the reward popups. True when something took this turn.
