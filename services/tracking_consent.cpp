@@ -17,6 +17,9 @@ PreferenceStore& Store() { return PreferenceStore::Current(); }
 }  // namespace
 
 bool TrackingConsent::AsksNobody() {
+    if (askWithoutDataDirectory) {
+        return false;
+    }
     const Engine* engine = Engine::Current();
     return engine == nullptr || engine->DataDirectory().empty();
 }
@@ -42,6 +45,8 @@ bool TrackingConsent::AnalyticsAllowed() {
     }
     return Store().GetInt(kAnalyticsKey) != 0;
 }
+
+bool TrackingConsent::Refused() { return Answered() && Store().GetInt(kAnalyticsKey) == 0; }
 
 bool TrackingConsent::PersonalisedAdsAllowed() {
     return Answered() && Store().GetInt(kPersonalisedAdsKey) != 0;

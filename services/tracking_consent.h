@@ -26,11 +26,16 @@ public:
 
     // The answer to give without asking, once, when none is stored (--consent allow|refuse).
     static inline std::optional<Choice> presetAnswer;
+    // Asks also in a run without a data directory (tests of the question itself).
+    static inline bool askWithoutDataDirectory = false;
 
     // Answered, or nothing to ask (no data directory). The SDK's load routine waits for it.
     static bool Finished();
     // An answer is stored (a preset one is stored first).
     static bool Answered();
+    // The player said no to analytics (the game's own event log then stops too; before any
+    // answer only it is written, never an outside service).
+    static bool Refused();
     // Whether the player's answer lets events out / lets ads be personalised now.
     static bool AnalyticsAllowed();
     static bool PersonalisedAdsAllowed();

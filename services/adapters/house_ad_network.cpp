@@ -15,6 +15,7 @@
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
+#include "services/tracking_consent.h"
 
 namespace bw {
 
@@ -294,6 +295,9 @@ void HouseAdNetwork::Show(AdFormat format) {
 }
 
 void HouseAdNetwork::Present() {
+    // House ads carry no profile of the player: one shown while the player refused
+    // personalised ads is counted as what it is, and no answer ever changes what is shown.
+    ++(TrackingConsent::PersonalisedAdsAllowed() ? personalisedShown : nonPersonalisedShown);
     if (!adPictures.empty()) {
         SetPicture(adPicture, adPictures[contentIndex % adPictures.size()]);
     }
