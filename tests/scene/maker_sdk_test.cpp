@@ -14,6 +14,8 @@
 #include "services/analytics_manager.h"
 #include "services/orvane.h"
 #include "services/orvane_internal_behaviour.h"
+#include "services/store_review_manager.h"
+#include "services/adapters/desktop_review_dialog.h"
 #include "tests/scene/maker_sdk_fixture.h"
 
 namespace bw::testing {
@@ -371,6 +373,61 @@ TEST_F(Bootstrap, WithConsentRefusedNoServiceReceivesAnEvent) {
     EXPECT_EQ(ServiceLines(), 0u);
     EXPECT_FALSE(TrackingConsent::PersonalisedAdsAllowed());
     EXPECT_FALSE(game().analyticsActive) << "the settings' statistics switch shows the answer";
+}
+
+TEST_F(Bootstrap, EachResumeStartsTheAttributionServiceWithoutShowingItsToken) {
+    OrvaneInternalBehaviour* sdk = StartSdk(R"({"pushNotificationTime": "skip"})");
+    Frames(3);
+    sdk->OnApplicationPause(true);
+    EXPECT_THAT(Names("attribution"), IsEmpty());
+    sdk->OnApplicationPause(false);
+    sdk->OnApplicationPause(false);
+    const std::vector<nlohmann::json> starts = Lines("attribution");
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0]["parameters"],
+              (nlohmann::json{{"environment", "production"}, {"app_token_configured", "true"}, {"preinstall_tracking", "true"}}));
+}
+
+// ---- The review prompt ----
+
+// A store that has no review flow to give.
+struct RefusingStore : Component, ReviewFlow {
+    const char* TypeName() const override { return "RefusingStore"; }
+    void RequestReviewFlow() override { ++requests; }
+    Step RequestStep() const override { return requests > 0 ? Step::Failed : Step::Idle; }
+    void LaunchReviewFlow() override { ++launches; }
+    Step LaunchStep() const override { return Step::Idle; }
+    int requests = 0;
+    int launches = 0;
+};
+
+TEST_F(MakerSdkTest, AskReviewRequestsAFlowAFrameLaterLaunchesItAndWaitsForThePlayer) {
+    GameObject* dialogObject = GameObject::Create("ReviewDialog");
+    auto* dialog = dialogObject->AddComponent<DesktopReviewDialog>();
+    dialogObject->SetActive(false);
+    auto* review = GameObject::Create("StoreReview")->AddComponent<StoreReviewManager>();
+    review->reviewFlow = dialogObject;
+
+    review->AskReview();
+    EXPECT_TRUE(Log::RecentContains("AskReview requested"));
+    EXPECT_EQ(dialog->requestStep, ReviewFlow::Step::Idle) << "the request waits a frame";
+    Frames(2);
+    EXPECT_EQ(dialog->launchStep, ReviewFlow::Step::Pending);
+    EXPECT_TRUE(dialogObject->activeSelf());
+    review->AskReview();  // a second press while it runs
+    EXPECT_EQ(review->reviewsLaunched, 1);
+    dialog->OnNotNowPressed();
+    Frames(2);
+    EXPECT_FALSE(review->reviewRunning);
+
+    // A store without a flow: nothing is launched.
+    auto* refusing = GameObject::Create("Store")->AddComponent<RefusingStore>();
+    review->reviewFlow = refusing->gameObject();
+    review->AskReview();
+    Frames(3);
+    EXPECT_EQ(refusing->requests, 1);
+    EXPECT_EQ(refusing->launches, 0);
+    EXPECT_FALSE(review->reviewRunning);
 }
 
 }  // namespace
