@@ -14,12 +14,14 @@
 #include "services/adapters/desktop_review_dialog.h"
 #include "services/adapters/event_log.h"
 #include "services/adapters/house_ad_network.h"
+#include "services/adapters/sandbox_store.h"
 #include "services/store_review_manager.h"
 #include "ui/ad_reward_counter_helper.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/click_feedback.h"
 #include "ui/console_extra_hotkeys.h"
 #include "ui/open_event_script.h"
+#include "ui/shop_entries.h"
 #include "ui/sleep_text.h"
 #include "world/bridge_asfalt_spray.h"
 #include "world/bridge_audio_manager.h"
@@ -72,6 +74,11 @@ void RegisterGameComponents() {
     DesktopReviewDialog::RegisterActions();
     ComponentRegistry::Register<HouseAdNetwork>("HouseAdNetwork");
     HouseAdNetwork::RegisterActions();
+    // The shop's entries and the desktop's sandbox store.
+    ComponentRegistry::Register<ShopDiamondBuyData>("ShopDiamondBuyData");
+    ComponentRegistry::Register<ShopProductButton>("ShopProductButton");
+    ComponentRegistry::Register<SandboxStore>("SandboxStore");
+    SandboxStore::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<StartMenu>("StartMenu");
