@@ -22,6 +22,8 @@
 #include "engine/ui/ui_text.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "services/ad_manager.h"
+#include "services/adapters/house_ad_network.h"
 #include "services/adapters/sandbox_store.h"
 #include "services/store_ledger.h"
 #include "tests/support/game_engine_options.h"
@@ -194,6 +196,43 @@ TEST_F(ShopByClicks, TheFinanceManagerTakenWhileTheOfflinePopupIsOpen) {
     ASSERT_TRUE(Click(canvas().financeManagerMainButton));
     EXPECT_FALSE(canvas().buyFinanceManagerButton->activeInHierarchy());
     EXPECT_EQ(canvas().financeManagerScreenIcon->GetComponent<UiImage>()->sprite, "check");
+}
+
+TEST_F(ShopByClicks, AVideoWatchedFromTheShopPaysFiveDiamondsAndClosesIt) {
+    while (!AdManager::instance->IsRewardedVideoReady()) Step();
+    ASSERT_TRUE(Click(canvas().shopButton));
+    EXPECT_EQ(Text(canvas().shopScreen->Find("Panel/FreeDiamonds/Counter/Text")), "0/5");
+    ASSERT_TRUE(Click(canvas().watchAdGetDiamondsButton));
+    HouseAdNetwork& house = *HouseAdNetwork::instance;
+    ASSERT_TRUE(house.IsShowing());
+    while (!house.closeButton->activeInHierarchy()) Step();
+    ASSERT_TRUE(Click(house.closeButton));
+    Steps(house.settings.rewardDelaySeconds + 0.2f);
+    EXPECT_EQ(game().diamonds, 5);
+    EXPECT_FALSE(canvas().shopScreen->activeInHierarchy());
+    ASSERT_TRUE(Click(canvas().shopButton));
+    EXPECT_EQ(Text(canvas().shopScreen->Find("Panel/FreeDiamonds/Counter/Text")), "1/5") << "the video counts";
+}
+
+TEST_F(ShopByClicks, RestoringPurchasesHandsBackAPermanentEntryOnly) {
+    BuyTile("DoubleCash");
+    BuyTile("Diamonds40");
+    ASSERT_TRUE(game().permanentDoubleCashBonusActive);
+    ASSERT_EQ(game().diamonds, 40);
+    // Progress reset on this device; the store still knows the purchase.
+    game().permanentDoubleCashBonusActive = false;
+    canvas().RefreshShopPanel();
+    ASSERT_TRUE(Click(canvas().restorePurchasesButton));
+    Steps(0.2f);
+    EXPECT_TRUE(game().permanentDoubleCashBonusActive);
+    EXPECT_TRUE(Keys::LoadBool(Keys::SHOP_DOUBLE_CASH, false));
+    EXPECT_EQ(game().diamonds, 40) << "a diamond pack is not restored";
+    EXPECT_EQ(RecordedTransactions(), 2) << "the restore reuses the purchase's transaction";
+    // A second restore has nothing to hand back.
+    ASSERT_TRUE(Click(canvas().restorePurchasesButton));
+    Steps(0.2f);
+    EXPECT_EQ(game().diamonds, 40);
+    EXPECT_EQ(RecordedTransactions(), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // unlimited entry shows "∞", the manager screens follow ownership, and the open popup gets the
 // finance manager's extra half at once.
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "services/adapters/sandbox_store.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/temp_directory.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/shop_entries.h"
 
@@ -123,6 +126,31 @@ TEST_F(ShopScene, TheOpenGiftBoxGetsTheFinanceManagersHalfAndItsDiamondsPayOnIt)
     const BigNumber beforeDiamonds = game().currency;
     canvas().OnGiftboxDiamondBonusPressed();
     EXPECT_EQ(game().currency - beforeDiamonds, boosted * 5.0f);
+}
+
+TEST_F(ShopScene, AMalformedCatalogueOrAnUnknownEntrySellsNothing) {
+    SandboxStore& store = *SandboxStore::instance;
+    testing::TempDirectory folder("bw-shop-catalogue");
+    std::ofstream(folder.Path() / "products.json") << R"({"products": [{"entry": "no_ads", "id": "x", "price": 3}]})";
+    store.LoadCatalogue(folder.Path() / "products.json");
+    EXPECT_FALSE(store.IsReady());
+    EXPECT_NE(store.catalogueError.find("products[0].price"), std::string::npos) << store.catalogueError;
+    canvas().RefreshShopPanel();
+    for (const ShopProductButton* product : canvas().shopProductButtons) {
+        EXPECT_EQ(Text(product->priceText), "-") << product->entry;
+        EXPECT_FALSE(TakesPresses(product->gameObject())) << product->entry;
+    }
+    EXPECT_FALSE(TakesPresses(canvas().restorePurchasesButton));
+
+    store.LoadCatalogue(std::filesystem::path(BW_SOURCE_DIR) / "assets" / "store_products.json");
+    ASSERT_TRUE(store.IsReady());
+    StorePurchaseResult answer;
+    store.Purchase("gold_bars", [&answer](const StorePurchaseResult& result) { answer = result; });
+    EXPECT_FALSE(store.dialog->activeInHierarchy());
+    engine->Frame();
+    EXPECT_EQ(answer.outcome, StorePurchaseOutcome::Failed);
+    EXPECT_EQ(answer.entry, "gold_bars");
+    EXPECT_FALSE(store.IsPurchasing());
 }
 
 TEST_F(ShopScene, WithNoPopupOpenTakingTheFinanceManagerCreditsNothing) {
