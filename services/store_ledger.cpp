@@ -67,9 +67,14 @@ bool StoreLedger::OnPaid(const StorePurchaseResult& result, const Grant& grant) 
         Log::Error("store: a paid answer without a usable transaction or entry was ignored; nothing is granted");
         return false;
     }
-    if (StateOf(result.transactionId) != State::Unknown) {
-        Log::Infof("store: transaction {} is already recorded; nothing more is granted", result.transactionId);
-        return false;
+    switch (StateOf(result.transactionId)) {
+        case State::Granted:
+            Log::Infof("store: transaction {} is already granted; nothing more is granted", result.transactionId);
+            return false;
+        case State::Paid:  // owed since a grant that could not run: granted now, once
+            return GrantRecorded(result.transactionId, ReadRecord(result.transactionId).first, grant);
+        case State::Unknown:
+            break;
     }
     WriteRecord(result.transactionId, result.entry, kPaid);
     Keys::Flush();

@@ -4,8 +4,8 @@
 // and the game's grant.
 //
 //   1. The store answers "paid": the transaction is recorded as paid and the store is flushed,
-//      before anything is granted. A transaction already recorded grants nothing more (a
-//      store that repeats its callback).
+//      before anything is granted. A transaction already granted grants nothing more (a
+//      store that repeats its callback); one still owed is granted then.
 //   2. The record is marked granted in memory, the grant runs, and one flush writes the mark
 //      and the grant's state together (the store writes a flush in one transaction).
 //   3. At the next start, every transaction still recorded as paid (the game stopped between

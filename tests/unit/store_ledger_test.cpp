@@ -168,11 +168,19 @@ TEST_F(Ledger, AnswersThatAreNotUsablePaymentsGrantNothing) {
 TEST_F(Ledger, AGrantThatCannotRunNowIsOwedToTheNextStart) {
     EXPECT_FALSE(StoreLedger::OnPaid(Paid("no_ads", "t-1"), [](const std::string&) { return false; }));
     EXPECT_EQ(StoreLedger::StateOf("t-1"), StoreLedger::State::Paid);
-    EXPECT_FALSE(StoreLedger::OnPaid(Paid("no_ads", "t-1"), &Player::Grant)) << "a repeat still grants nothing";
     EXPECT_EQ(StoreLedger::GrantPending(&Player::Grant), 1);
     EXPECT_TRUE(Player::Owns("no_ads"));
     EXPECT_EQ(StoreLedger::GrantPending(&Player::Grant), 0);
+    EXPECT_FALSE(StoreLedger::OnPaid(Paid("no_ads", "t-1"), &Player::Grant));
     EXPECT_EQ(Player::grants, 1);
+}
+
+TEST_F(Ledger, TheStoresRepeatedAnswerGrantsWhatIsStillOwed) {
+    EXPECT_FALSE(StoreLedger::OnPaid(Paid("diamonds_400", "t-1"), [](const std::string&) { return false; }));
+    EXPECT_TRUE(StoreLedger::OnPaid(Paid("diamonds_400", "t-1"), &Player::Grant));
+    EXPECT_FALSE(StoreLedger::OnPaid(Paid("diamonds_400", "t-1"), &Player::Grant));
+    EXPECT_EQ(StoreLedger::GrantPending(&Player::Grant), 0);
+    EXPECT_EQ(Player::Diamonds(), 400);
 }
 
 TEST_F(Ledger, ARestoreGrantsOnlyWhatThePlayerLacks) {
