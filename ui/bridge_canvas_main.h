@@ -626,7 +626,6 @@ private:
     int shownPlayerLevel = -1;
     std::string shownLevelWord;
     RoutineHandle shopRewardWatch;
-    std::vector<RoutineHandle> managerAnimations;
 };
 
 }  // namespace bw

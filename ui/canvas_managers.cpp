@@ -160,7 +160,7 @@ void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
     Widgets::SetLabelColor(label, textYellow);
     Widgets::SetShown(boostedIcon, true);
     if (label) {
-        managerAnimations.push_back(StartRoutine(bw::FinanceManagerAnimation(label, boosted)));
+        StartRoutine(bw::FinanceManagerAnimation(label, boosted));
     }
     if (BridgeGameManager* game = BridgeGameManager::instance) {
         game->AddCurrency(boosted - amount);
