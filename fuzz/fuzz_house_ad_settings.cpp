@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckFormat(settings.interstitial);
     Check(!settings.failureCodes.empty());
     Check(settings.rewardDelaySeconds >= 0.0f && settings.rewardDelaySeconds <= 600.0f);
+    Check(settings.store.answerSeconds >= 0.0f && settings.store.answerSeconds <= 600.0f);
     Check(settings.sdkKey.empty() || bw::HouseAdSettings::IsSdkKey(settings.sdkKey));
     for (const std::string* unit : {&settings.bannerAdUnit, &settings.interstitialAdUnit, &settings.rewardedAdUnit}) {
         Check(unit->empty() || bw::HouseAdSettings::IsAdUnitId(*unit));

@@ -14,6 +14,7 @@
 #include "services/adapters/desktop_review_dialog.h"
 #include "services/adapters/event_log.h"
 #include "services/adapters/house_ad_network.h"
+#include "services/adapters/sandbox_store.h"
 #include "services/register_service_components.h"
 #include "services/store_review_manager.h"
 #include "ui/ad_reward_counter_helper.h"
@@ -21,6 +22,7 @@
 #include "ui/click_feedback.h"
 #include "ui/console_extra_hotkeys.h"
 #include "ui/open_event_script.h"
+#include "ui/shop_entries.h"
 #include "ui/sleep_text.h"
 #include "world/bridge_asfalt_spray.h"
 #include "world/bridge_audio_manager.h"
@@ -74,6 +76,11 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<HouseAdNetwork>("HouseAdNetwork");
     HouseAdNetwork::RegisterActions();
     RegisterServiceComponents();
+    // The shop's entries and the desktop's sandbox store.
+    ComponentRegistry::Register<ShopDiamondBuyData>("ShopDiamondBuyData");
+    ComponentRegistry::Register<ShopProductButton>("ShopProductButton");
+    ComponentRegistry::Register<SandboxStore>("SandboxStore");
+    SandboxStore::RegisterActions();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<StartMenu>("StartMenu");

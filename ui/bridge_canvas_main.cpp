@@ -207,6 +207,30 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("debugPanel", debugPanel);
     visitor.Field("debugHidableUI", debugHidableUI);
 
+    // The shop and the managers.
+    visitor.Field("shopScreen", shopScreen);
+    visitor.Field("shopButton", shopButton);
+    visitor.Field("watchAdGetDiamondsButton", watchAdGetDiamondsButton);
+    visitor.Field("noAdsButton", noAdsButton);
+    visitor.Field("permanentCashBonusButton", permanentCashBonusButton);
+    visitor.Field("infiniteDiamondsButton", infiniteDiamondsButton);
+    visitor.Field("timeWarpGain1", timeWarpGain1);
+    visitor.Field("timeWarpGain2", timeWarpGain2);
+    visitor.Field("timeWarpGain3", timeWarpGain3);
+    visitor.Field("restorePurchasesButton", restorePurchasesButton);
+    visitor.Field("financeManagerScreen", financeManagerScreen);
+    visitor.Field("financeManagerMainButton", financeManagerMainButton);
+    visitor.Field("financeManagerMainButtonImage", financeManagerMainButtonImage);
+    visitor.Field("financeManagerSprites", financeManagerSprites);
+    visitor.Field("financeManagerScreenIcon", financeManagerScreenIcon);
+    visitor.Field("buyFinanceManagerButton", buyFinanceManagerButton);
+    visitor.Field("constructionManagerScreen", constructionManagerScreen);
+    visitor.Field("constructionManagerMainButton", constructionManagerMainButton);
+    visitor.Field("constructionManagerMainButtonImage", constructionManagerMainButtonImage);
+    visitor.Field("constructionManagerSprites", constructionManagerSprites);
+    visitor.Field("constructionManagerScreenIcon", constructionManagerScreenIcon);
+    visitor.Field("buyConstructionManagerButton", buyConstructionManagerButton);
+
     // Templates and helpers.
     visitor.Field("cashEarnTemplate", cashEarnTemplate);
     visitor.Field("cashEarnParticle", cashEarnParticle);
@@ -230,7 +254,7 @@ void BridgeCanvasMain::Awake() {
     isYellowTabPressed = Keys::LoadBool(Keys::TUTORIAL_YELLOW_TAB, false);
     // Shown so that the first frame fills the list; that frame hides it again.
     Widgets::SetShown(locationPickerPanel, true);
-    // The shop's diamond-priced entries are collected here once the shop exists.
+    CollectShopEntries();
 }
 
 void BridgeCanvasMain::Start() {
@@ -260,6 +284,7 @@ void BridgeCanvasMain::Start() {
     CheckWorkerUpgradesRed();
     CheckWorkerUpgradesYellow();
     localizedLevelString = LocalizedLevelWord();
+    GrantOwedStorePurchases();
 }
 
 void BridgeCanvasMain::Update() {
@@ -322,24 +347,7 @@ void BridgeCanvasMain::OnUnpause(const BigNumber& amount) {
 void BridgeCanvasMain::UpdateManagerIcons(bool financeOwned, bool constructionOwned) {
     financeManagerIconOwned = financeOwned;
     constructionManagerIconOwned = constructionOwned;
-}
-
-void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
-    BigNumber* stored = nullptr;
-    if (Widgets::IsShown(offlinePanel)) {
-        stored = &unpausedScreenAmount;
-    } else if (Widgets::IsShown(giftboxActivationPanel)) {
-        stored = &flyingCashReward;
-    } else if (Widgets::IsShown(levelUpPanel)) {
-        stored = &levelUpScreenAmountCurrency;
-    } else {
-        return;
-    }
-    const BigNumber boosted = *stored * 1.5f;
-    Credit(boosted - *stored);
-    if (stored == &flyingCashReward) {
-        flyingCashReward = boosted;
-    }
+    ShowManagerIcons();
 }
 
 // ---- Sounds ----

@@ -39,6 +39,9 @@
 
 namespace bw {
 
+class ShopDiamondBuyData;
+class ShopProductButton;
+
 class BridgeCanvasMain : public Component {
 public:
     // One bridge of the location picker, in bridge order.
@@ -207,6 +210,33 @@ public:
     GameObject* debugPanel = nullptr;
     std::vector<GameObject*> debugHidableUI;
 
+    // The shop (canvas_shop.cpp): its screen and the button that opens it, the entries that
+    // are taken once, the labels of what the three time warps earn, the restore control.
+    GameObject* shopScreen = nullptr;
+    GameObject* shopButton = nullptr;
+    GameObject* watchAdGetDiamondsButton = nullptr;
+    GameObject* noAdsButton = nullptr;
+    GameObject* permanentCashBonusButton = nullptr;
+    GameObject* infiniteDiamondsButton = nullptr;
+    GameObject* timeWarpGain1 = nullptr;  // 5, 15 and 30 minutes
+    GameObject* timeWarpGain2 = nullptr;
+    GameObject* timeWarpGain3 = nullptr;
+    GameObject* restorePurchasesButton = nullptr;
+    // The managers (canvas_managers.cpp): each a screen, a top-bar button with its picture,
+    // two pictures ([0] not owned, [1] owned), the screen's picture and the take button.
+    GameObject* financeManagerScreen = nullptr;
+    GameObject* financeManagerMainButton = nullptr;
+    GameObject* financeManagerMainButtonImage = nullptr;
+    std::vector<std::string> financeManagerSprites{"plus", "check"};
+    GameObject* financeManagerScreenIcon = nullptr;
+    GameObject* buyFinanceManagerButton = nullptr;
+    GameObject* constructionManagerScreen = nullptr;
+    GameObject* constructionManagerMainButton = nullptr;
+    GameObject* constructionManagerMainButtonImage = nullptr;
+    std::vector<std::string> constructionManagerSprites{"plus", "check"};
+    GameObject* constructionManagerScreenIcon = nullptr;
+    GameObject* buyConstructionManagerButton = nullptr;
+
     // Templates and helpers.
     GameObject* cashEarnTemplate = nullptr;       // the floating amount text
     GameObject* cashEarnParticle = nullptr;       // the coin burst shown with it
@@ -265,6 +295,10 @@ public:
     float lastCheatButtonClickTime = 0.0f;     // game time of the last press of the cheat control
     // What each upgrade button shows, by UpgradeTable row (kept also without wired objects).
     std::array<UpgradeButtonState, UpgradeTable::kCount> upgradeButtonStates{};
+    // The shop's entries, collected from the shop screen at creation (canvas_shop.cpp).
+    std::vector<ShopDiamondBuyData*> shopDiamondBuyButtons;
+    int shopDiamondBuyButtonCount = 0;
+    std::vector<ShopProductButton*> shopProductButtons;
 
     // The text of the word before every level number.
     static constexpr int kLevelTextID = 108;
@@ -463,6 +497,43 @@ public:
     // Loads the game manager's next bridge.
     void NextLevel();
 
+    // ---- the shop and the store (canvas_shop.cpp) ----
+
+    // Refreshes the shop, then shows it.
+    void OpenShop();
+    // The time warps' earnings; which entries take presses; the diamonds.
+    void RefreshShopPanel();
+    // The same on the next frame (after a click's other handlers ran).
+    void RefreshShopPanelSoon();
+    // Watch an ad for 5 diamonds (the reward arrives through OnGetDiamondsWatchVideoSuccess).
+    void OnShopWatchAdGetDiamondsPressed();
+    // The diamond-priced entries: the boost or the time warp of the entry; the shop closes.
+    void OnBuyTimeWarp(const ShopDiamondBuyData& entry);
+    void OnBuySuperWorkerSpeedX2(const ShopDiamondBuyData& entry);
+    void OnBuySuperWorkerSpeedX4(const ShopDiamondBuyData& entry);
+    void OnBuySuperWorkerPowerX2(const ShopDiamondBuyData& entry);
+    void OnBuySuperWorkerPowerX4(const ShopDiamondBuyData& entry);
+    // What a paid entry grants once the store has taken the payment.
+    void OnBuyDiamonds(int amount);
+    void OnBuyNoAds();
+    void OnBuyPermanentDoubleCashBonus();
+    // Starts buying a paid entry through the store ("diamonds_150", "finance_manager", ...).
+    void BuyStoreEntry(const std::string& entry);
+    // The restore control: the store's permanent purchases the player does not hold now.
+    void OnRestorePurchasesPressed();
+    // Grants a paid entry (the store ledger's grant); false without a game to grant it to.
+    static bool GrantStoreEntry(const std::string& entry);
+    // True when the player already holds a permanent paid entry.
+    static bool OwnsStoreEntry(const std::string& entry);
+
+    // ---- the managers (canvas_managers.cpp) ----
+
+    void OpenFinanceManagerScreen();
+    void OpenConstructionManagerScreen();
+    // Taking a manager (after its payment): the game's purchase, then the screen closes.
+    void BuyNewFinanceManagerSubscription();
+    void BuyNewConstructionManagerSubscription();
+
     // Registers the operations above that the scene's controls bind by name
     // ("BridgeCanvasMain.TurnCoorespondingTab" with 0..3, "BridgeCanvasMain.OnUpgradeGainButtonPressed",
     // ...); once, before any scene loads (canvas_actions.cpp).
@@ -515,6 +586,12 @@ private:
     // canvas_ambient.cpp
     void MoveClearOfBanner();
     void SpawnSleepTexts();
+    // canvas_shop.cpp, canvas_managers.cpp
+    void CollectShopEntries();
+    void GrantOwedStorePurchases();
+    Routine CloseShopOnDiamondReward();
+    void ShowManagerIcons();
+    static void RegisterShopActions();
 
     // canvas_upgrades.cpp
     void RefreshTab(int tab);
@@ -548,6 +625,7 @@ private:
     float sleepTextTimer = 0.0f;
     int shownPlayerLevel = -1;
     std::string shownLevelWord;
+    RoutineHandle shopRewardWatch;
 };
 
 }  // namespace bw

@@ -75,6 +75,7 @@ void BridgeCanvasMain::RegisterActions() {
     plain("OnEventFlyingCashWatchVideoButtonPress", &Canvas::OnEventFlyingCashWatchVideoButtonPress);
     plain("OnGiftboxDiamondBonusPressed", &Canvas::OnGiftboxDiamondBonusPressed);
     RegisterSettingsAndDebugActions();
+    RegisterShopActions();
 }
 
 }  // namespace bw

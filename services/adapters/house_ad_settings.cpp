@@ -152,6 +152,33 @@ HouseAdSettings HouseAdSettings::Parse(std::string_view text, std::string_view f
         }
     }
     reader.ReadNumber(root, "rewardDelaySeconds", "rewardDelaySeconds", 0.0, 600.0, settings.rewardDelaySeconds);
+
+    if (const auto store = root.find("store"); store != root.end()) {
+        if (!store->is_object()) {
+            reader.Problem("store", "must be an object");
+        } else {
+            if (const auto outcome = store->find("outcome"); outcome != store->end()) {
+                const std::string text = outcome->is_string() ? outcome->get<std::string>() : std::string();
+                if (text == "pay") {
+                    settings.store.outcome = StoreOutcome::Pay;
+                } else if (text == "cancel") {
+                    settings.store.outcome = StoreOutcome::Cancel;
+                } else if (text == "fail") {
+                    settings.store.outcome = StoreOutcome::Fail;
+                } else {
+                    reader.Problem("store.outcome", "must be \"pay\", \"cancel\" or \"fail\"");
+                }
+            }
+            if (const auto code = store->find("failureCode"); code != store->end()) {
+                if (!code->is_number_integer()) {
+                    reader.Problem("store.failureCode", "must be a whole number");
+                } else {
+                    settings.store.failureCode = code->get<int>();
+                }
+            }
+            reader.ReadNumber(*store, "answerSeconds", "store.answerSeconds", 0.0, 600.0, settings.store.answerSeconds);
+        }
+    }
     return settings;
 }
 

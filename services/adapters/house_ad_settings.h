@@ -13,13 +13,16 @@
 //       "banner":       {"revenue": 0.0004},
 //       "failureCodes": [204, -1009],
 //       "displayFailureCode": -23,
-//       "rewardDelaySeconds": 0.5
+//       "rewardDelaySeconds": 0.5,
+//       "store": {"outcome": "pay", "failureCode": 2, "answerSeconds": 0.3}
 //     }
 //
 // Every field is optional. loadSeconds below 0 means a load never answers. A failed load takes
 // the next code of failureCodes in turn. Times are seconds of the game clock. A field of
 // the wrong kind or out of range is reported (file and field, never its value) and its default
-// kept. The key and the ad units are the account's configuration: no message ever shows them.
+// kept. "store" is the desktop's sandbox store (sandbox_store.h): what a confirmed purchase
+// answers ("pay", "cancel" as if the player backed out of the store's sheet, "fail" with
+// failureCode) and how long the store takes to answer. The key and the ad units are the account's configuration: no message ever shows them.
 
 #include <filesystem>
 #include <string>
@@ -50,6 +53,15 @@ struct HouseAdSettings {
     std::vector<int> failureCodes{204};
     int displayFailureCode = -23;
     float rewardDelaySeconds = 0.5f;       // from the end of the countdown to the reward
+
+    // The sandbox store's answer to a confirmed purchase.
+    enum class StoreOutcome { Pay, Cancel, Fail };
+    struct Store {
+        StoreOutcome outcome = StoreOutcome::Pay;
+        int failureCode = 2;
+        float answerSeconds = 0.3f;        // from the confirmation to the answer
+    };
+    Store store;
 
     // Reads the JSON text; problems (one line each, naming the file and the field) go to
     // `problems`. Text that is not a JSON object gives the defaults and one problem.
