@@ -37,6 +37,7 @@ public:
     int bridgesToBuild = 1;          // bridges built one after the other, from the first scene
     bool followTutorialHand = false; // while the tutorial runs, press only where the hand points
     OfferChoice offerChoice = OfferChoice::Watch;
+    bool buysUpgrades = true;        // false: another script chooses the purchases
 
     // ---- kept (per bridge; bridgesBuilt and totalSeconds over the run) ----
     int bridgesBuilt = 0;
