@@ -16,7 +16,8 @@
 //   saver    saves for the upgrade with the best value per cost and buys only that one
 //   idle     greedy, in sessions: plays 5 minutes, closes the game for 4 hours (offline earnings)
 //   ads      greedy, and takes every offer by watching its house ad
-//   diamonds greedy, and takes every offer it can with diamonds
+//   diamonds greedy, buys the 400-diamond pack at the start and takes every offer it can with
+//            diamonds (ten each)
 //   notap    greedy purchases only: never taps the lunch break nor any offer
 
 #include <sys/wait.h>
@@ -92,6 +93,9 @@ const char* NameOf(Strategy strategy) {
 // The idle player's rhythm: minutes of play, then hours away.
 constexpr float kIdleSessionSeconds = 5.0f * 60.0f;
 constexpr float kIdleAwaySeconds = 4.0f * 3600.0f;
+
+// The diamond spender's pack, bought once on its first frame.
+constexpr int kDiamondPack = 400;
 
 // A game that has not finished its bridges after this much game time is cut off.
 constexpr double kMaxGameSeconds = 12.0 * 3600.0;
@@ -177,6 +181,24 @@ bool WaitingWithNothingToBuy() {
     return open && !AnyDecorationAffordable(game->currency);
 }
 
+// The cheapest upgrade still open on this bridge ("Power RED"), and its price; "-" when none.
+std::pair<std::string, double> CheapestOpen() {
+    std::string name = "-";
+    double lowest = 0.0;
+    static constexpr const char* kTeams[] = {"RED", "BLUE", "YELLOW"};
+    for (const BridgePlayerActions::Choice& choice : BridgePlayerActions::AllUpgrades()) {
+        if (!StillOpen(choice.upgrade, choice.color)) continue;
+        const double cost = ToDouble(BridgePlayerActions::Cost(choice.upgrade, choice.color));
+        if (name != "-" && cost >= lowest) continue;
+        lowest = cost;
+        name = BridgePlayerActions::UpgradeName(choice.upgrade);
+        if (choice.upgrade != Upgrade::Gain && choice.upgrade != Upgrade::Speed) {
+            name += std::string(" ") + kTeams[static_cast<int>(choice.color)];
+        }
+    }
+    return {name, lowest};
+}
+
 // One row a game minute and one a finished bridge, as CSV text.
 struct RunOutput {
     std::string rows;
@@ -186,7 +208,7 @@ struct RunOutput {
 constexpr const char* kRowHeader =
     "strategy,seed,minute,bridge,game_s,real_s,balance,income_per_s,earned,percent,share_red,share_blue,"
     "share_yellow,purchases,offers_seen,offers_taken,ads_watched,rewards,diamonds,diamonds_spent,level,wait_s,"
-    "longest_wait_s\n";
+    "longest_wait_s,cheapest_open,cheapest_open_cost\n";
 constexpr const char* kBridgeHeader =
     "strategy,seed,bridge,name,game_s,real_s,longest_wait_s,purchases,offers_seen,offers_taken,ads_watched,"
     "diamonds_spent,sessions,finished,end\n";
@@ -211,10 +233,18 @@ public:
         BridgeGameManager* game = BridgeGameManager::instance;
         if (!game || !player || finished) return;
         const float dt = Time::deltaTime;
+        if (strategy == Strategy::Diamonds && !packBought) {
+            packBought = true;
+            game->GrantDiamonds(kDiamondPack);
+            lastDiamonds = game->diamonds;
+        }
         gameSeconds += dt;
         realSeconds += dt;
 
+        const int purchasesBefore = purchases;
         CountDeltas(*game);
+        // The scripted player may buy in this frame before this check sees the money.
+        const bool bought = purchases > purchasesBefore;
         ClosePopups();
         if (strategy == Strategy::Saver && !player->bridgeDone && nextDecision <= gameSeconds) {
             nextDecision = gameSeconds + player->decisionInterval;
@@ -223,7 +253,7 @@ public:
         }
         if (strategy == Strategy::Idle) RunSessions(*game);
 
-        if (!player->bridgeDone && WaitingWithNothingToBuy()) {
+        if (!player->bridgeDone && !bought && WaitingWithNothingToBuy()) {
             wait += dt;
             longestWait = std::max(longestWait, wait);
         } else {
@@ -341,13 +371,14 @@ private:
             return canvas ? CanvasWidgets::BarValue(canvas->*slider) : 0.0f;
         };
         const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+        const auto [cheapestName, cheapestCost] = CheapestOpen();
         output->rows += fmt::format(
-            "{},{},{},{},{:.0f},{:.0f},{:.6g},{:.6g},{:.6g},{:.2f},{:.4f},{:.4f},{:.4f},{},{},{},{},{},{},{},{},{:.1f},{:.1f}\n",
+            "{},{},{},{},{:.0f},{:.0f},{:.6g},{:.6g},{:.6g},{:.2f},{:.4f},{:.4f},{:.4f},{},{},{},{},{},{},{},{},{:.1f},{:.1f},{},{:.6g}\n",
             NameOf(strategy), seed, minute, game.levelIndex, gameSeconds, realSeconds, ToDouble(game.currency),
             minuteEarned / 60.0, earned, segments ? segments->currentPercentage : 0.0f,
             bar(&BridgeCanvasMain::completionSliderRed), bar(&BridgeCanvasMain::completionSliderBlue),
             bar(&BridgeCanvasMain::completionSliderYellow), purchases, offersSeen, offersTaken, adsWatched, rewards,
-            game.diamonds, diamondsSpent, game.playerLevel, wait, longestWait);
+            game.diamonds, diamondsSpent, game.playerLevel, wait, longestWait, cheapestName, cheapestCost);
         ++minute;
         minuteEarned = 0.0;
     }
@@ -386,6 +417,7 @@ private:
     double wait = 0.0;
     double longestWait = 0.0;
     bool bridgeWritten = false;
+    bool packBought = false;
 
     int purchases = 0, offersSeen = 0, offersTaken = 0, adsWatched = 0, rewards = 0, diamondsSpent = 0;
     int ownPurchases = 0;
