@@ -16,9 +16,10 @@
 //   saver    saves for the upgrade with the best value per cost and buys only that one
 //   idle     greedy, in sessions: plays 5 minutes, closes the game for 4 hours (offline earnings)
 //   ads      greedy, and takes every offer by watching its house ad
-//   diamonds greedy, buys the 400-diamond pack at the start and takes every offer it can with
-//            diamonds (ten each)
-//   notap    greedy purchases only: never taps the lunch break nor any offer
+//   diamonds greedy, takes every offer it can with diamonds (ten each), and buys the
+//            150-diamond pack whenever it runs short
+//   notap    greedy purchases only: never taps the lunch break nor any offer (the first lunch
+//            break never ends: the game is stopped as stuck)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,8 +95,9 @@ const char* NameOf(Strategy strategy) {
 constexpr float kIdleSessionSeconds = 5.0f * 60.0f;
 constexpr float kIdleAwaySeconds = 4.0f * 3600.0f;
 
-// The diamond spender's pack, bought once on its first frame.
-constexpr int kDiamondPack = 400;
+// The diamond spender's pack, bought whenever fewer diamonds are left than an offer costs.
+constexpr int kDiamondPack = 150;
+constexpr int kOfferDiamondCost = 10;
 
 // A game that has not finished its bridges after this much game time is cut off.
 constexpr double kMaxGameSeconds = 12.0 * 3600.0;
@@ -211,7 +213,7 @@ constexpr const char* kRowHeader =
     "longest_wait_s,cheapest_open,cheapest_open_cost\n";
 constexpr const char* kBridgeHeader =
     "strategy,seed,bridge,name,game_s,real_s,longest_wait_s,purchases,offers_seen,offers_taken,ads_watched,"
-    "diamonds_spent,sessions,finished,end\n";
+    "diamonds_spent,packs_bought,sessions,finished,end\n";
 
 // Plays one game beside the scripted player: chooses the saver's purchases, runs the idle
 // player's sessions, closes the popups a player would close, and records.
@@ -233,8 +235,8 @@ public:
         BridgeGameManager* game = BridgeGameManager::instance;
         if (!game || !player || finished) return;
         const float dt = Time::deltaTime;
-        if (strategy == Strategy::Diamonds && !packBought) {
-            packBought = true;
+        if (strategy == Strategy::Diamonds && game->diamonds < kOfferDiamondCost) {
+            ++packsBought;
             game->GrantDiamonds(kDiamondPack);
             lastDiamonds = game->diamonds;
         }
@@ -393,6 +395,7 @@ private:
         bridgeStartTaken = offersTaken;
         bridgeStartWatched = adsWatched;
         bridgeStartSpent = diamondsSpent;
+        bridgeStartPacks = packsBought;
         bridgeStartSessions = sessions;
         longestWait = 0.0;
         wait = 0.0;
@@ -400,12 +403,12 @@ private:
 
     void WriteBridgeLine(const BridgeGameManager& game, const char* end) {
         const bool done = std::string(end) == "done";
-        output->bridges += fmt::format("{},{},{},{},{:.0f},{:.0f},{:.1f},{},{},{},{},{},{},{},{}\n", NameOf(strategy), seed,
+        output->bridges += fmt::format("{},{},{},{},{:.0f},{:.0f},{:.1f},{},{},{},{},{},{},{},{},{}\n", NameOf(strategy), seed,
                                        game.levelIndex, game.bridgeName, gameSeconds - bridgeStartGame,
                                        realSeconds - bridgeStartReal, longestWait, purchases - bridgeStartPurchases,
                                        offersSeen - bridgeStartSeen, offersTaken - bridgeStartTaken,
                                        adsWatched - bridgeStartWatched, diamondsSpent - bridgeStartSpent,
-                                       sessions - bridgeStartSessions + 1, done ? 1 : 0, end);
+                                       packsBought - bridgeStartPacks, sessions - bridgeStartSessions + 1, done ? 1 : 0, end);
     }
 
     double nextDecision = 0.0;
@@ -417,7 +420,7 @@ private:
     double wait = 0.0;
     double longestWait = 0.0;
     bool bridgeWritten = false;
-    bool packBought = false;
+    int packsBought = 0;
 
     int purchases = 0, offersSeen = 0, offersTaken = 0, adsWatched = 0, rewards = 0, diamondsSpent = 0;
     int ownPurchases = 0;
@@ -427,7 +430,7 @@ private:
 
     double bridgeStartGame = 0.0, bridgeStartReal = 0.0;
     int bridgeStartPurchases = 0, bridgeStartSeen = 0, bridgeStartTaken = 0, bridgeStartWatched = 0;
-    int bridgeStartSpent = 0, bridgeStartSessions = 1;
+    int bridgeStartSpent = 0, bridgeStartPacks = 0, bridgeStartSessions = 1;
 };
 
 struct RunSpec {
