@@ -215,6 +215,20 @@ constexpr const char* kBridgeHeader =
     "strategy,seed,bridge,name,game_s,real_s,longest_wait_s,purchases,offers_seen,offers_taken,ads_watched,"
     "diamonds_spent,packs_bought,sessions,finished,end\n";
 
+// What a game has done so far; a bridge's figures are the difference to its start.
+struct Tally {
+    double gameSeconds = 0.0;  // game time played
+    double realSeconds = 0.0;  // game time plus the time away
+    int sessions = 1;
+    int purchases = 0;
+    int offersSeen = 0;
+    int offersTaken = 0;
+    int adsWatched = 0;
+    int rewards = 0;
+    int diamondsSpent = 0;
+    int packsBought = 0;
+};
+
 // Plays one game beside the scripted player: chooses the saver's purchases, runs the idle
 // player's sessions, closes the popups a player would close, and records.
 class SimPlayer : public Component {
@@ -224,9 +238,7 @@ public:
     AutoPlayer* player = nullptr;
     RunOutput* output = nullptr;
 
-    double gameSeconds = 0.0;   // game time played
-    double realSeconds = 0.0;   // game time plus the time away
-    int sessions = 1;
+    Tally total;
     bool finished = false;      // every bridge asked for is done
 
     const char* TypeName() const override { return "SimPlayer"; }
@@ -236,20 +248,20 @@ public:
         if (!game || !player || finished) return;
         const float dt = Time::deltaTime;
         if (strategy == Strategy::Diamonds && game->diamonds < kOfferDiamondCost) {
-            ++packsBought;
+            ++total.packsBought;
             game->GrantDiamonds(kDiamondPack);
             lastDiamonds = game->diamonds;
         }
-        gameSeconds += dt;
-        realSeconds += dt;
+        total.gameSeconds += dt;
+        total.realSeconds += dt;
 
-        const int purchasesBefore = purchases;
+        const int purchasesBefore = total.purchases;
         CountDeltas(*game);
         // The scripted player may buy in this frame before this check sees the money.
-        const bool bought = purchases > purchasesBefore;
+        const bool bought = total.purchases > purchasesBefore;
         ClosePopups();
-        if (strategy == Strategy::Saver && !player->bridgeDone && nextDecision <= gameSeconds) {
-            nextDecision = gameSeconds + player->decisionInterval;
+        if (strategy == Strategy::Saver && !player->bridgeDone && nextDecision <= total.gameSeconds) {
+            nextDecision = total.gameSeconds + player->decisionInterval;
             while (BuyBestValue()) {
             }
         }
@@ -264,7 +276,7 @@ public:
         if (player->bridgeDone && !bridgeWritten) WriteBridge(*game);
         if (!player->bridgeDone) bridgeWritten = false;
 
-        if (gameSeconds >= nextRow) {
+        if (total.gameSeconds >= nextRow) {
             nextRow += 60.0;
             WriteRow(*game);
         }
@@ -273,7 +285,7 @@ public:
     }
 
     // No construction for this long: the game cannot go on for this player.
-    bool Stuck() const { return gameSeconds - lastProgressSeconds > kStuckSeconds; }
+    bool Stuck() const { return total.gameSeconds - lastProgressSeconds > kStuckSeconds; }
 
     // Writes the cut-off bridge of a game that ran out of time or got stuck.
     void WriteUnfinished() {
@@ -287,7 +299,7 @@ private:
         const float percent = segments ? segments->currentPercentage : 0.0f;
         if (percent != lastPercent || player->bridgeDone) {
             lastPercent = percent;
-            lastProgressSeconds = gameSeconds;
+            lastProgressSeconds = total.gameSeconds;
         }
     }
 
@@ -334,10 +346,10 @@ private:
         if (sessionSeconds < kIdleSessionSeconds || player->bridgeDone) return;
         sessionSeconds = 0.0f;
         game.OnApplicationPause(true);
-        realSeconds += kIdleAwaySeconds;
+        total.realSeconds += kIdleAwaySeconds;
         game.isPaused = false;
         game.UpdateOnUnpause(static_cast<int>(std::min<float>(kIdleAwaySeconds, game.maxOfflineHoursCap * 3600.0f)));
-        ++sessions;
+        ++total.sessions;
     }
 
     // The scripted player's counters start again on every bridge: sum their steps.
@@ -348,14 +360,14 @@ private:
     }
 
     void CountDeltas(const BridgeGameManager& game) {
-        purchases += Step(player->purchasesMade, lastPurchases);
-        offersSeen += Step(player->offersSeen, lastOffersSeen);
-        offersTaken += Step(player->offersTaken, lastOffersTaken);
-        adsWatched += Step(player->offersWatched, lastWatched);
-        purchases += ownPurchases;
+        total.purchases += Step(player->purchasesMade, lastPurchases);
+        total.offersSeen += Step(player->offersSeen, lastOffersSeen);
+        total.offersTaken += Step(player->offersTaken, lastOffersTaken);
+        total.adsWatched += Step(player->offersWatched, lastWatched);
+        total.purchases += ownPurchases;
         ownPurchases = 0;
         const int dispatched = AdManager::instance ? AdManager::instance->rewardsDispatched : 0;
-        rewards += Step(dispatched, lastRewards);
+        total.rewards += Step(dispatched, lastRewards);
 
         const double balance = ToDouble(game.currency);
         if (balance > lastBalance) {
@@ -363,7 +375,7 @@ private:
             minuteEarned += balance - lastBalance;
         }
         lastBalance = balance;
-        if (game.diamonds < lastDiamonds) diamondsSpent += lastDiamonds - game.diamonds;
+        if (game.diamonds < lastDiamonds) total.diamondsSpent += lastDiamonds - game.diamonds;
         lastDiamonds = game.diamonds;
     }
 
@@ -376,11 +388,11 @@ private:
         const auto [cheapestName, cheapestCost] = CheapestOpen();
         output->rows += fmt::format(
             "{},{},{},{},{:.0f},{:.0f},{:.6g},{:.6g},{:.6g},{:.2f},{:.4f},{:.4f},{:.4f},{},{},{},{},{},{},{},{},{:.1f},{:.1f},{},{:.6g}\n",
-            NameOf(strategy), seed, minute, game.levelIndex, gameSeconds, realSeconds, ToDouble(game.currency),
+            NameOf(strategy), seed, minute, game.levelIndex, total.gameSeconds, total.realSeconds, ToDouble(game.currency),
             minuteEarned / 60.0, earned, segments ? segments->currentPercentage : 0.0f,
             bar(&BridgeCanvasMain::completionSliderRed), bar(&BridgeCanvasMain::completionSliderBlue),
-            bar(&BridgeCanvasMain::completionSliderYellow), purchases, offersSeen, offersTaken, adsWatched, rewards,
-            game.diamonds, diamondsSpent, game.playerLevel, wait, longestWait, cheapestName, cheapestCost);
+            bar(&BridgeCanvasMain::completionSliderYellow), total.purchases, total.offersSeen, total.offersTaken, total.adsWatched, total.rewards,
+            game.diamonds, total.diamondsSpent, game.playerLevel, wait, longestWait, cheapestName, cheapestCost);
         ++minute;
         minuteEarned = 0.0;
     }
@@ -388,27 +400,21 @@ private:
     void WriteBridge(const BridgeGameManager& game) {
         bridgeWritten = true;
         WriteBridgeLine(game, "done");
-        bridgeStartGame = gameSeconds;
-        bridgeStartReal = realSeconds;
-        bridgeStartPurchases = purchases;
-        bridgeStartSeen = offersSeen;
-        bridgeStartTaken = offersTaken;
-        bridgeStartWatched = adsWatched;
-        bridgeStartSpent = diamondsSpent;
-        bridgeStartPacks = packsBought;
-        bridgeStartSessions = sessions;
+        atBridgeStart = total;
         longestWait = 0.0;
         wait = 0.0;
     }
 
     void WriteBridgeLine(const BridgeGameManager& game, const char* end) {
         const bool done = std::string(end) == "done";
+        const Tally& from = atBridgeStart;
         output->bridges += fmt::format("{},{},{},{},{:.0f},{:.0f},{:.1f},{},{},{},{},{},{},{},{},{}\n", NameOf(strategy), seed,
-                                       game.levelIndex, game.bridgeName, gameSeconds - bridgeStartGame,
-                                       realSeconds - bridgeStartReal, longestWait, purchases - bridgeStartPurchases,
-                                       offersSeen - bridgeStartSeen, offersTaken - bridgeStartTaken,
-                                       adsWatched - bridgeStartWatched, diamondsSpent - bridgeStartSpent,
-                                       packsBought - bridgeStartPacks, sessions - bridgeStartSessions + 1, done ? 1 : 0, end);
+                                       game.levelIndex, game.bridgeName, total.gameSeconds - from.gameSeconds,
+                                       total.realSeconds - from.realSeconds, longestWait,
+                                       total.purchases - from.purchases, total.offersSeen - from.offersSeen,
+                                       total.offersTaken - from.offersTaken, total.adsWatched - from.adsWatched,
+                                       total.diamondsSpent - from.diamondsSpent, total.packsBought - from.packsBought,
+                                       total.sessions - from.sessions + 1, done ? 1 : 0, end);
     }
 
     double nextDecision = 0.0;
@@ -420,17 +426,19 @@ private:
     double wait = 0.0;
     double longestWait = 0.0;
     bool bridgeWritten = false;
-    int packsBought = 0;
+    Tally atBridgeStart;
+    int ownPurchases = 0;        // the saver's, since the last count
 
-    int purchases = 0, offersSeen = 0, offersTaken = 0, adsWatched = 0, rewards = 0, diamondsSpent = 0;
-    int ownPurchases = 0;
-    int lastPurchases = 0, lastOffersSeen = 0, lastOffersTaken = 0, lastWatched = 0, lastRewards = 0;
+    // What the scripted player and the game showed last frame.
+    int lastPurchases = 0;
+    int lastOffersSeen = 0;
+    int lastOffersTaken = 0;
+    int lastWatched = 0;
+    int lastRewards = 0;
     int lastDiamonds = 0;
-    double lastBalance = 0.0, earned = 0.0, minuteEarned = 0.0;
-
-    double bridgeStartGame = 0.0, bridgeStartReal = 0.0;
-    int bridgeStartPurchases = 0, bridgeStartSeen = 0, bridgeStartTaken = 0, bridgeStartWatched = 0;
-    int bridgeStartSpent = 0, bridgeStartPacks = 0, bridgeStartSessions = 1;
+    double lastBalance = 0.0;
+    double earned = 0.0;
+    double minuteEarned = 0.0;
 };
 
 struct RunSpec {
@@ -472,7 +480,7 @@ bool PlayOne(const RunSpec& spec, const fs::path& sceneList, RunOutput& output) 
     sim->seed = spec.seed;
     sim->player = player;
     sim->output = &output;
-    while (!sim->finished && !sim->Stuck() && sim->gameSeconds < kMaxGameSeconds && !engine.QuitRequested()) {
+    while (!sim->finished && !sim->Stuck() && sim->total.gameSeconds < kMaxGameSeconds && !engine.QuitRequested()) {
         engine.Frame();
     }
     sim->WriteUnfinished();
