@@ -314,7 +314,7 @@ void AutoPlayer::Update() {
         if (followTutorialHand && tutorial && tutorial->IsRunning()) {
             // One press a look: the hand moves on only on the next frame.
             if (PressWhereHandPoints()) waitSeconds = 0.0f;
-        } else {
+        } else if (buysUpgrades) {
             while (BuyCheapest()) waitSeconds = 0.0f;
         }
     }

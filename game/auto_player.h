@@ -38,6 +38,7 @@ public:
     bool followTutorialHand = false; // while the tutorial runs, press only where the hand points
     OfferChoice offerChoice = OfferChoice::Watch;
     bool allowTracking = true;       // the consent question: "Allow all", else "Confirm choices" with both off
+    bool buysUpgrades = true;        // false: another script chooses the purchases
 
     // ---- kept (per bridge; bridgesBuilt and totalSeconds over the run) ----
     int bridgesBuilt = 0;

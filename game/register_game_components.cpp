@@ -10,6 +10,7 @@
 #include "engine/runtime/register_engine_components.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
+#include "game/player_statistics.h"
 #include "services/ad_manager.h"
 #include "services/adapters/desktop_review_dialog.h"
 #include "services/adapters/event_log.h"
@@ -19,6 +20,7 @@
 #include "services/store_review_manager.h"
 #include "ui/ad_reward_counter_helper.h"
 #include "ui/bridge_canvas_main.h"
+#include "ui/canvas_statistics.h"
 #include "ui/click_feedback.h"
 #include "ui/console_extra_hotkeys.h"
 #include "ui/open_event_script.h"
@@ -46,6 +48,7 @@ void RegisterGameComponents() {
     // Game state and economy.
     ComponentRegistry::Register<BridgeGameManager>("BridgeGameManager");
     ComponentRegistry::Register<BridgeDataManager>("BridgeDataManager");
+    ComponentRegistry::Register<PlayerStatistics>("PlayerStatistics");
     // Construction.
     ComponentRegistry::Register<BridgeSegmentManager>("BridgeSegmentManager");
     ComponentRegistry::Register<BridgeWorkersManager>("BridgeWorkersManager");
@@ -61,6 +64,7 @@ void RegisterGameComponents() {
     // Interface.
     ComponentRegistry::Register<BridgeCanvasMain>("BridgeCanvasMain");
     ComponentRegistry::Register<ClickFeedback>("ClickFeedback");
+    ComponentRegistry::Register<CanvasStatistics>("CanvasStatistics");
     ComponentRegistry::Register<AdRewardCounterHelper>("AdRewardCounterHelper");
     ComponentRegistry::Register<SleepText>("SleepText");
     ComponentRegistry::Register<OpenEventScript>("OpenEventScript");
