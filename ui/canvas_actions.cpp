@@ -74,6 +74,7 @@ void BridgeCanvasMain::RegisterActions() {
     // The gift box.
     plain("OnEventFlyingCashWatchVideoButtonPress", &Canvas::OnEventFlyingCashWatchVideoButtonPress);
     plain("OnGiftboxDiamondBonusPressed", &Canvas::OnGiftboxDiamondBonusPressed);
+    RegisterPopupActions();
     RegisterSettingsAndDebugActions();
 }
 

@@ -243,7 +243,12 @@ TEST_F(RewardDispatch, EveryAdTypeReachesItsHandlerAndTheOnesWithoutActionDoNoth
              EXPECT_FALSE(game().doubleCashAdButtonActive);
          }},
         {AdType::ShopSpeed, nullptr, nullptr, nullptr},
-        {AdType::DailyReward, "DailyReward", nullptr, nullptr},
+        {AdType::DailyReward, "DailyReward", [&] { canvas().dailyRewardPanel->SetActive(true); },
+         [&] {
+             // Three times the daily reward of the furthest finished location; the popup closes.
+             EXPECT_EQ(game().currency, data().dailyRewardMultiplier[canvas().FindLastBridgeIndex()] * 3.0f);
+             EXPECT_FALSE(shown(canvas().dailyRewardPanel));
+         }},
         {AdType::ToyQualityUpgrade, nullptr, nullptr, nullptr},
         {AdType::SpeedUpgrade, nullptr, nullptr, nullptr},
         {AdType::MachineUpgrade, nullptr, nullptr, nullptr},
