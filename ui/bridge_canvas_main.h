@@ -423,6 +423,9 @@ public:
     void OnEventButtonPressedSpeed();
     void OnEventButtonPressedCash();
     void OpenBoostScreen(BoostEvent event);
+    // The boost screen's diamond and watch buttons, for the event it shows.
+    void OnBoostDiamondBuyPressed();
+    void OnBoostWatchAdPressed();
     // The boost screen's diamond button: 10 diamonds, the event with two extra minutes.
     void OnEventPowerDiamondBuy();
     void OnEventSpeedDiamondBuy();
@@ -638,8 +641,6 @@ private:
     std::unordered_map<const GameObject*, long> shownCountdowns;  // whole seconds each label shows
     bool adCashButtonExtends = false;   // the ad double-cash label offers the extension
     bool adCashButtonLabelUnset = true;
-    int boostDiamondHandler = -1;  // the click handlers the last opening bound
-    int boostWatchHandler = -1;
     RoutineHandle durationAnimation;
     int financeManagerReminderCounter = 0;  // 0 or 1: the three reminders show at 0
     std::array<RoutineHandle, 3> financeAnimations;  // level-up, offline, gift box
