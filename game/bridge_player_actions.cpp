@@ -95,6 +95,11 @@ bool BridgePlayerActions::TapLunchBreak() {
     return canvas && canvas->EatSandwichBite(false);
 }
 
+bool BridgePlayerActions::ClaimTeamDone() {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    return canvas && Shown(canvas->teamDoneScreen) && Press(canvas->teamDoneClaimBonusButton);
+}
+
 const char* BridgePlayerActions::OfferName(Offer offer) {
     switch (offer) {
         case Offer::Cash: return "cash";
