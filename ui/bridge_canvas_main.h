@@ -299,6 +299,7 @@ public:
     bool constructionManagerIconOwned = false;
     int upgradePanelRefreshCount = 0;          // RefreshUpgradePanels calls that refreshed a tab
     int constructionManagerReminderCounter = 0;  // 0 or 1: the boost screen's reminder shows at 0
+    int financeManagerReminderCounter = 0;     // 0 or 1: the three popups' reminders show at 0
     int boostScreenEvent = -1;                 // the BoostEvent the boost screen was opened for
     float bannerInset = 0.0f;                  // how far bannerAvoidingElements are moved up now
     int sleepTextCount = 0;                    // sleep texts created in this scene
@@ -642,7 +643,6 @@ private:
     bool adCashButtonExtends = false;   // the ad double-cash label offers the extension
     bool adCashButtonLabelUnset = true;
     RoutineHandle durationAnimation;
-    int financeManagerReminderCounter = 0;  // 0 or 1: the three reminders show at 0
     std::array<RoutineHandle, 3> financeAnimations;  // level-up, offline, gift box
     WorkerColor teamDoneColor = WorkerColor::RED;  // the colour the completion screen shows
     float sandwichLeft = 1.0f;              // what sandwichSprite shows
