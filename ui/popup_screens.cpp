@@ -124,7 +124,6 @@ void BridgeCanvasMain::DisplayTeamDoneAlert(WorkerColor color) {
     const bool adReady = AdManager::instance && AdManager::instance->IsRewardedVideoReady();
     Widgets::SetInteractable(teamDoneWatchAdButton, adReady);
     Widgets::SetShown(teamDoneScreen, true);
-    PlayDialogOpenSound();
 }
 
 void BridgeCanvasMain::OnTeamDoneWatchAdPressed() {
