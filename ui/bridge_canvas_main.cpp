@@ -270,6 +270,9 @@ void BridgeCanvasMain::Update() {
     if (Widgets::IsShown(breakTimePanel)) {
         CheckLunchBreakTap();
     }
+    if (Widgets::IsShown(teamDoneScreen)) {
+        RefreshTeamDoneWatchButton();
+    }
     CheckSettings();
     RunRatingTimer();
     UpdatePlayerLevel();

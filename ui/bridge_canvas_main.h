@@ -626,6 +626,7 @@ private:
     void PresentRewardAmount(int popup, const BigNumber& amount);
     static void RegisterPopupActions();
     void NoticeBreakStart();
+    void RefreshTeamDoneWatchButton();
     void RestoreMedal();
 
     // The hooks of the life cycle and the tracker (each one line: what it does).

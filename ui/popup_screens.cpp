@@ -121,9 +121,14 @@ void BridgeCanvasMain::DisplayTeamDoneAlert(WorkerColor color) {
     if (team < static_cast<int>(workerIconSprites.size())) {
         Widgets::SetPicture(teamDoneIcon, workerIconSprites[team]);
     }
+    RefreshTeamDoneWatchButton();
+    Widgets::SetShown(teamDoneScreen, true);
+}
+
+// The watch button takes presses exactly while a rewarded ad is ready (while the screen shows).
+void BridgeCanvasMain::RefreshTeamDoneWatchButton() {
     const bool adReady = AdManager::instance && AdManager::instance->IsRewardedVideoReady();
     Widgets::SetInteractable(teamDoneWatchAdButton, adReady);
-    Widgets::SetShown(teamDoneScreen, true);
 }
 
 void BridgeCanvasMain::OnTeamDoneWatchAdPressed() {

@@ -169,6 +169,16 @@ TEST_F(Popups, UnderNoAdsTheTeamScreensWatchGivesTheBigBonusAtOnceAndClaimAlways
     EXPECT_FLOAT_EQ(game().yellowTeamSpeedMod, 0.2f);
 }
 
+TEST_F(Popups, TheTeamScreensWatchButtonTakesPressesOnceAnAdIsReady) {
+    Start();
+    canvas().DisplayTeamDoneAlert(WorkerColor::RED);
+    const UiButton* watch = canvas().teamDoneWatchAdButton->GetComponent<UiButton>();
+    EXPECT_FALSE(watch->IsInteractable()) << "the first ad is still loading";
+    Seconds(3.0f);
+    EXPECT_TRUE(watch->IsInteractable());
+    EXPECT_TRUE(canvas().teamDoneClaimBonusButton->GetComponent<UiButton>()->IsInteractable());
+}
+
 TEST_F(Popups, TheGreyOutStaysHiddenOnceATeamWasInTime) {
     Start();
     canvas().DisplayTeamDoneAlert(WorkerColor::RED);  // in time
