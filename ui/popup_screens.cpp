@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "construction/bridge_workers_manager.h"
-#include "core/bridge_save_load_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -29,7 +28,6 @@ namespace bw {
 
 namespace {
 
-using Keys = BridgeSaveLoadManager;
 using Widgets = CanvasWidgets;
 
 constexpr int kTeamDoneDiamonds = 5;
