@@ -161,7 +161,8 @@ void BridgeCanvasMain::StartConfette() { StartRoutine(ConfettiRoutine()); }
 // ---- The completion tracker's medal after a reload ----
 
 // A colour's timer that ran out in an earlier session does not run out again: the first frame
-// sets the medal from the saved timers, by the same rule as when they run out.
+// sets the medal from the saved timers, by the same rule as when they run out (without its
+// log line, which belongs to the moment itself).
 void BridgeCanvasMain::RestoreMedal() {
     medalRestored = true;
     const BridgeGameManager* game = BridgeGameManager::instance;
@@ -169,9 +170,14 @@ void BridgeCanvasMain::RestoreMedal() {
         return;
     }
     ShowMedal(true);
-    for (const WorkerColor color : {WorkerColor::RED, WorkerColor::BLUE, WorkerColor::YELLOW}) {
-        if (game->currentTeamTimers[static_cast<int>(color)] > 0.0f && game->RemainingTeamTime(color) <= 0.0f) {
-            UpdateTeamCompletionMedal(color);
+    const bool alertShown[] = {isTeamDoneAlertRedShown, isTeamDoneAlertBlueShown, isTeamDoneAlertYellowShown};
+    for (int team = 0; team < 3; ++team) {
+        const WorkerColor color = static_cast<WorkerColor>(team);
+        if (game->currentTeamTimers[team] > 0.0f && game->RemainingTeamTime(color) <= 0.0f) {
+            teamMedalComplete[team] = true;
+            if (!alertShown[team]) {
+                ShowMedal(false);
+            }
         }
     }
 }
