@@ -214,8 +214,8 @@ void BridgeWorkersManager::Update() {
                 worker->SetWorkerState(WorkerState::Idle);
             }
             // The canvas's lunch-break popup: the panel is shown and waits for the taps.
-            if (const BridgeCanvasMain* canvas = BridgeCanvasMain::instance; canvas && canvas->breakTimePanel) {
-                canvas->breakTimePanel->SetActive(true);
+            if (BridgeCanvasMain* canvas = BridgeCanvasMain::instance) {
+                canvas->ActivateBreakTime();
             }
         }
     }

@@ -50,7 +50,8 @@ bool ColumnCovered() {
     const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
     if (!canvas) return true;
     for (const GameObject* panel : {canvas->breakTimePanel, canvas->levelUpPanel, canvas->offlinePanel,
-                                    canvas->settingsPanel, canvas->decorationPanel, canvas->locationPickerPanel}) {
+                                    canvas->settingsPanel, canvas->decorationPanel, canvas->locationPickerPanel,
+                                    canvas->teamDoneScreen, canvas->dailyRewardPanel}) {
         if (panel && panel->activeInHierarchy()) return true;
     }
     return false;
@@ -301,6 +302,7 @@ void AutoPlayer::Update() {
         OnBridgeDone();
         return;
     }
+    BridgePlayerActions::ClaimTeamDone();
     PlayOffers();
 
     if (playSeconds >= nextTap) {

@@ -68,6 +68,11 @@ void BridgeGameManager::Awake() {
     levelIndex = SceneManager::ActiveSceneIndex();
     cheatsEnabled = cheatsEnabled || cheatsForced;
     LoadState();
+    // A cold start reports a resume too: the time away counts from the last save, read here
+    // before anything of this session saves again.
+    if (PlatformServices::TakeColdStartResume()) {
+        ComputeTimeAway(PlatformServices::Now());
+    }
     // Every flush of the store, periodic or asked for, carries the whole state with it, so a
     // crash never keeps the segments of a session without the money and levels that bought them.
     snapshotWriter = Keys::AddSnapshotWriter([this] {
@@ -108,7 +113,7 @@ void BridgeGameManager::OnApplicationPause(bool paused) {
         return;
     }
     isPaused = false;
-    ComputeTimeAway(std::chrono::system_clock::now());
+    ComputeTimeAway(PlatformServices::Now());
 }
 
 void BridgeGameManager::OnApplicationQuit() {
@@ -220,7 +225,7 @@ void BridgeGameManager::WriteState() {
     Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_BLUE), workerLevelCriticalBlue);
     Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_YELLOW), workerLevelCriticalYellow);
 
-    Keys::SaveDateTime(Keys::TIMESTAMP, std::chrono::system_clock::now());
+    Keys::SaveDateTime(Keys::TIMESTAMP, PlatformServices::Now());
     Keys::SaveInt(Keys::PLAYER_LEVEL, playerLevel);
     Keys::SaveBigNumber(Keys::CURRENCY, currency);
     Keys::SaveBigNumber(Keys::LEVEL_UP_COUNTER, levelUpCounter);

@@ -14,15 +14,6 @@ namespace bw {
 
 namespace {
 
-// What is left of the sandwich of the lunch break on screen.
-float sandwichLeft = 1.0f;
-bool breakWasShown = false;
-
-GameObject* BreakTimePanel() {
-    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
-    return canvas ? canvas->breakTimePanel : nullptr;
-}
-
 bool Shown(const GameObject* object) { return object && object->activeInHierarchy(); }
 
 // Presses a button as a click does, when it is on screen and takes presses.
@@ -95,32 +86,18 @@ bool BridgePlayerActions::Buy(Upgrade upgrade, WorkerColor color) {
 }
 
 float BridgePlayerActions::SandwichLeft() {
-    const GameObject* panel = BreakTimePanel();
-    const bool shown = panel && panel->activeInHierarchy();
-    if (shown && !breakWasShown) sandwichLeft = 1.0f;
-    breakWasShown = shown;
-    return sandwichLeft;
+    BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    return canvas ? canvas->SandwichLeft() : 1.0f;
 }
 
 bool BridgePlayerActions::TapLunchBreak() {
-    GameObject* panel = BreakTimePanel();
-    BridgeGameManager* game = BridgeGameManager::instance;
-    const BridgeDataManager* data = BridgeDataManager::instance;
-    SandwichLeft();  // notices a break that has just started: it begins with a whole sandwich
-    if (!panel || !panel->activeInHierarchy() || !game || !data) return false;
+    BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    return canvas && canvas->EatSandwichBite(false);
+}
 
-    const BigNumber perSegment = data->GetMoneyPerSegmentReward();
-    const BigNumber amount = perSegment * 2.0f;
-    game->AddCurrency(amount);
-    Log::Infof("LUNCH: {} * 2f -> {}", perSegment.GetString(), amount.GetString());
-    sandwichLeft -= Random::Range(0.08f, 0.2f);
-    if (sandwichLeft <= 0.0f) {
-        sandwichLeft = 0.0f;
-        panel->SetActive(false);
-        breakWasShown = false;
-        if (BridgeWorkersManager::instance) BridgeWorkersManager::instance->OnSomeSegmentDone();
-    }
-    return true;
+bool BridgePlayerActions::ClaimTeamDone() {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    return canvas && Shown(canvas->teamDoneScreen) && Press(canvas->teamDoneClaimBonusButton);
 }
 
 const char* BridgePlayerActions::OfferName(Offer offer) {

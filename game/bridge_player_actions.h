@@ -50,6 +50,9 @@ public:
     static bool TapLunchBreak();
     // What is left of the sandwich, 1 .. 0; back to 1 when a new break starts.
     static float SandwichLeft();
+    // A finished team's screen: its claim button (the next team's small bonus, no ad). False
+    // when no such screen is shown.
+    static bool ClaimTeamDone();
 
     // The offers of the event column: the three double events, the flying gift, the ad double
     // cash.

@@ -10,7 +10,6 @@
 #include "engine/platform/input.h"
 #include "engine/render/render_components.h"
 #include "game/bridge_game_manager.h"
-#include "game/bridge_player_actions.h"
 #include "services/analytics.h"
 #include "localization/localization_manager.h"
 #include "ui/canvas_widgets.h"
@@ -24,12 +23,6 @@ namespace {
 
 using Keys = BridgeSaveLoadManager;
 using Widgets = CanvasWidgets;
-
-void Credit(const BigNumber& amount) {
-    if (BridgeGameManager* game = BridgeGameManager::instance) {
-        game->AddCurrency(amount);
-    }
-}
 
 // A list of records as one scene list per record field: "locationStatusCompleted": [a, b, c]
 // sets that field of records 0, 1 and 2. The records grow to the longest list.
@@ -188,6 +181,7 @@ void BridgeCanvasMain::Reflect(FieldVisitor& visitor) {
     visitor.Field("giftboxCashAward", giftboxCashAward);
     visitor.Field("giftboxActivateWatchVideoButton", giftboxActivateWatchVideoButton);
     visitor.Field("giftboxDiamondBonusButton", giftboxDiamondBonusButton);
+    ReflectPopups(visitor);
 
     // The banner's room, sleep texts.
     visitor.Field("bannerAvoidingElements", bannerAvoidingElements);
@@ -289,8 +283,14 @@ void BridgeCanvasMain::Start() {
 
 void BridgeCanvasMain::Update() {
     pulseWave = HudFormat::PulseWave(Time::time);
+    if (!medalRestored) {
+        RestoreMedal();
+    }
     if (Widgets::IsShown(breakTimePanel)) {
         CheckLunchBreakTap();
+    }
+    if (Widgets::IsShown(teamDoneScreen)) {
+        RefreshTeamDoneWatchButton();
     }
     CheckSettings();
     RunRatingTimer();
@@ -332,18 +332,6 @@ void BridgeCanvasMain::UpdateDiamonds() {
     Widgets::SetLabel(diamondsCurrent, diamondsCurrentText);
 }
 
-void BridgeCanvasMain::LevelUp(const BigNumber& amount) {
-    levelUpScreenAmountCurrency = amount;
-    Widgets::SetShown(levelUpPanel, true);
-    Credit(amount);
-}
-
-void BridgeCanvasMain::OnUnpause(const BigNumber& amount) {
-    unpausedScreenAmount = amount;
-    Widgets::SetShown(offlinePanel, true);
-    Credit(amount);
-}
-
 void BridgeCanvasMain::UpdateManagerIcons(bool financeOwned, bool constructionOwned) {
     financeManagerIconOwned = financeOwned;
     constructionManagerIconOwned = constructionOwned;
@@ -374,17 +362,10 @@ void BridgeCanvasMain::PlayUpgradePlacedSound() {
 
 // ---- Hooks that later issues fill ----
 
-void BridgeCanvasMain::CheckDailyReward() {}        // popups: the daily reward's 24-hour check
+// The completion tracker's calls: a team's screen (the ending for YELLOW), the confetti.
+void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) { DisplayTeamDoneAlert(color); }
 
-// Popups: the team-done screen. The finished bridge (YELLOW) ends with the ending instead, and
-// shows the rating prompt when it has never been shown.
-void BridgeCanvasMain::OpenCompletionScreen(WorkerColor color) {
-    if (color == WorkerColor::YELLOW && !rateUsSeenFirstTime) {
-        DisplayRateUsPanel();
-    }
-}
-
-void BridgeCanvasMain::StartConfetti() {}           // popups: the finished bridge's confetti
+void BridgeCanvasMain::StartConfetti() { StartConfette(); }
 
 std::string BridgeCanvasMain::LocalizedLevelWord() {
     return LocalizationManager::GetManager().GetLocalizedString(kLevelTextID);
@@ -392,19 +373,6 @@ std::string BridgeCanvasMain::LocalizedLevelWord() {
 
 std::string BridgeCanvasMain::LocalizedText(int id) {
     return LocalizationManager::GetManager().GetLocalizedString(id);
-}
-
-// The lunch-break popup's own tap check arrives with the popups; meanwhile a tap anywhere
-// eats a bite of the sandwich through the player's lunch-break action.
-void BridgeCanvasMain::CheckLunchBreakTap() {
-    if (!Input::GetPointerDown()) {
-        return;
-    }
-    const BridgeGameManager* game = BridgeGameManager::instance;
-    const BigNumber before = game ? game->currency : BigNumber();
-    if (BridgePlayerActions::TapLunchBreak() && game) {
-        OnAddCurrencyFromLunchBreakSegmentIE(game->currency - before, true);
-    }
 }
 
 void BridgeCanvasMain::ReportUpgrade(const UpgradeEntry& entry) const {

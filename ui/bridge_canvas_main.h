@@ -16,13 +16,15 @@
 // the game state), canvas_hud.cpp (top bar, location picker, completion tracker, alerts,
 // floating amounts, decoration hooks), canvas_upgrades.cpp (the upgrade panel and its tabs),
 // canvas_events.cpp (the event-button column, the boost screen, the ad double cash),
-// canvas_popups.cpp (the gift box and the reward popups' ad rewards), canvas_ambient.cpp (the
+// canvas_popups.cpp (the reward popups), popup_screens.cpp (team done, the
+// ending, confetti, the lunch break), canvas_ambient.cpp (the
 // banner's room and the sleep texts), canvas_settings.cpp (settings, the rating prompt, the
 // maker's links), canvas_debug_panel.cpp (the debug panel and the bridge changes),
 // canvas_actions.cpp (the operations scene controls bind by name). The upgrades themselves are
 // one table (ui/upgrade_table.h); the texts and pulses are plain rules (ui/hud_format.h).
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -185,6 +187,49 @@ public:
     GameObject* giftboxActivateWatchVideoButton = nullptr;
     GameObject* giftboxDiamondBonusButton = nullptr;
 
+    // The level-up, offline and gift-box popups: close button, amount label, the finance
+    // manager's boosted icon and reminder (with its text), the diamond and watch buttons.
+    GameObject* levelUpExitButton = nullptr;
+    GameObject* levelUpCashAward = nullptr;
+    GameObject* levelUpFinanceManagerBoostedIcon = nullptr;
+    GameObject* levelUpFinanceManagerPopup = nullptr;
+    GameObject* levelUpFinanceManagerPopupText = nullptr;
+    GameObject* levelUpDiamondBonusButton = nullptr;
+    GameObject* levelUpGetTripleButton = nullptr;
+    GameObject* offlineExitButton = nullptr;
+    GameObject* offlineCashAward = nullptr;
+    GameObject* offlineFinanceManagerBoostedIcon = nullptr;
+    GameObject* offlineFinanceManagerPopup = nullptr;
+    GameObject* offlineFinanceManagerPopupText = nullptr;
+    GameObject* offlineDiamondBonusButton = nullptr;
+    GameObject* offlineGetTripleButton = nullptr;
+    GameObject* giftboxFinanceManagerBoostedIcon = nullptr;
+    GameObject* giftboxFinanceManagerPopup = nullptr;
+    GameObject* giftboxFinanceManagerPopupText = nullptr;
+    // The daily-reward popup.
+    GameObject* dailyRewardPanel = nullptr;
+    GameObject* dailyRewardExitButton = nullptr;
+    GameObject* dailyRewardCashAward = nullptr;
+    GameObject* dailyRewardActivateWatchVideoButton = nullptr;
+    GameObject* dailyRewardDiamondBonusButton = nullptr;
+    // The completion screen of a team (RED, BLUE); the grey-out hides once a team was in time.
+    GameObject* teamDoneScreen = nullptr;
+    GameObject* teamDoneBonusGrayout = nullptr;
+    GameObject* teamDoneBonusGrayoutHint = nullptr;
+    GameObject* teamNameText = nullptr;
+    GameObject* teamDoneIcon = nullptr;
+    std::vector<std::string> workerIconSprites{"icon_beam", "icon_bucket"};  // 0 red, 1 blue
+    GameObject* teamDoneWatchAdButton = nullptr;
+    GameObject* teamDoneClaimBonusButton = nullptr;
+    // The finished bridge: the way to the next bridge with its in-time / late elements, and the
+    // completed message.
+    GameObject* endingButton = nullptr;
+    std::vector<GameObject*> endingButtonFastElements;
+    std::vector<GameObject*> endingButtonLateElements;
+    GameObject* endingBridgeCompletedMessage = nullptr;
+    // The lunch break's sandwich: a filled picture, 1 (whole) to 0 (eaten).
+    GameObject* sandwichSprite = nullptr;
+
     // Elements that move up by the ad banner's height while it shows (the upgrade panel).
     std::vector<GameObject*> bannerAvoidingElements;
 
@@ -284,6 +329,7 @@ public:
     bool constructionManagerIconOwned = false;
     int upgradePanelRefreshCount = 0;          // RefreshUpgradePanels calls that refreshed a tab
     int constructionManagerReminderCounter = 0;  // 0 or 1: the boost screen's reminder shows at 0
+    int financeManagerReminderCounter = 0;     // 0 or 1: the three popups' reminders show at 0
     int boostScreenEvent = -1;                 // the BoostEvent the boost screen was opened for
     float bannerInset = 0.0f;                  // how far bannerAvoidingElements are moved up now
     int sleepTextCount = 0;                    // sleep texts created in this scene
@@ -315,7 +361,7 @@ public:
     void UpdateCurrency(const BigNumber& balance);
     // The diamond label shows the game manager's diamonds ("∞" above 10000000).
     void UpdateDiamonds();
-    // Refreshes the diamond buttons of the open popups (popups arrive later).
+    // Refreshes the diamond button of the first open popup (or the boost screen).
     void UpdateOpenDiamondButtons();
     // Refreshes the location list (percentages, status markers, the next bridge's button).
     void CheckLocations(bool fromButton);
@@ -412,6 +458,9 @@ public:
     void OnEventButtonPressedSpeed();
     void OnEventButtonPressedCash();
     void OpenBoostScreen(BoostEvent event);
+    // The boost screen's diamond and watch buttons, for the event it shows.
+    void OnBoostDiamondBuyPressed();
+    void OnBoostWatchAdPressed();
     // The boost screen's diamond button: 10 diamonds, the event with two extra minutes.
     void OnEventPowerDiamondBuy();
     void OnEventSpeedDiamondBuy();
@@ -444,11 +493,56 @@ public:
     void OnGiftboxDiamondBonusPressed();
     void OnLevelUpX3WatchVideoSuccess();
     void OnUnpauseX3WatchVideoSuccess();
-    void OnDailyRewardX3WatchVideoSuccess();  // the daily-reward popup arrives later: nothing yet
+    void OnDailyRewardX3WatchVideoSuccess();
     void OnGetDiamondsWatchVideoSuccess();     // 5 diamonds (the shop arrives later)
-    void CloseTeamDoneScreen();                // the team-done screen arrives later: nothing yet
     // A diamond button takes presses (and its labels the enabled colour) with enough diamonds.
     void UpdateDiamondButton(GameObject* button, int requiredDiamonds);
+
+    // ---- the reward popups (canvas_popups.cpp) ----
+
+    // The daily-reward popup with dailyRewardMultiplier[FindLastBridgeIndex()].
+    void OnDailyReward();
+    // The watch buttons: the reward three times once the ad's reward arrives (at once under
+    // no-ads).
+    void OnLevelUpX3ButtonPress();
+    void OnUnpauseX3ButtonPress();
+    void OnDailyRewardX2Pressed();
+    // The decline controls: the report (and the daily reward once); their wiring closes.
+    void OnAdLevelUpX3Reject();
+    void OnAdUnpauseX3Reject();
+    void OnDailyRewardX3Reject();
+    // The offline popup closes at once while its ad plays.
+    void OnUnpauseWatchVideoButtonPress();
+    // The diamond buttons of the popups: 10 diamonds for five times the amount.
+    void OnLevelUpDiamondBonusPressed();
+    void OnOfflineDiamondBonusPressed();
+    void OnDailyRewardDiamondBonusPressed();
+    // The finance manager's amount on a label: "+" two thirds, counting up to a green "+" boosted.
+    void FinanceManagerAnimation(GameObject* label, const BigNumber& boosted);
+    // When the daily reward is due: 24 hours since the last one, read on the local clock.
+    static constexpr std::chrono::hours kDailyRewardInterval{24};
+
+    // ---- team done, the ending, confetti, the lunch break (popup_screens.cpp) ----
+
+    // A team finished its area: RED and BLUE open the completion screen, YELLOW the ending.
+    void DisplayTeamDoneAlert(WorkerColor color);
+    void CloseTeamDoneScreen();
+    // Five bursts of the area-done particles around the screen's centre, a second apart.
+    void StartConfette();
+    // The lunch break: the panel shows with a whole sandwich.
+    void ActivateBreakTime();
+    // One bite of the sandwich: pays twice the money per segment (rising from the pointer
+    // when show is true) and eats 0.08 to 0.2 of it; the last bite ends the break. False when
+    // no lunch break is shown.
+    bool EatSandwichBite(bool show);
+    // What is left of the sandwich, 1 .. 0 (a break that has just begun has all of it).
+    float SandwichLeft();
+    // The ending button: the next bridge.
+    void OnEndingButtonPressed();
+    // The completion screen's buttons for the colour it shows: 0.5 for the next team after a
+    // watched ad (at once under no-ads), 0.2 without.
+    void OnTeamDoneWatchAdPressed();
+    void OnTeamDoneClaimBonusPressed();
 
     // ---- settings, the rating prompt and the links (canvas_settings.cpp) ----
 
@@ -589,7 +683,6 @@ private:
     // canvas_shop.cpp, canvas_managers.cpp
     void CollectShopEntries();
     void GrantOwedStorePurchases();
-    Routine CloseShopOnDiamondReward();
     void ShowManagerIcons();
     static void RegisterShopActions();
 
@@ -604,11 +697,19 @@ private:
     void PlayBasicClickSound();
     void PlayUpgradePlacedSound();
 
-    // Hooks that later issues fill (each one line: what fills it).
-    void CheckDailyReward();            // the daily-reward popup checks its time (popups)
-    void CheckLunchBreakTap();          // the lunch-break popup's tap on the sandwich (popups)
-    void OpenCompletionScreen(WorkerColor color);  // a team's completion popup (popups)
-    void StartConfetti();               // the finished bridge's confetti routine (popups)
+    // canvas_popups.cpp, popup_screens.cpp
+    void ReflectPopups(FieldVisitor& visitor);
+    void PresentRewardAmount(int popup, const BigNumber& amount);
+    static void RegisterPopupActions();
+    void NoticeBreakStart();
+    void RefreshTeamDoneWatchButton();
+    void RestoreMedal();
+
+    // The hooks of the life cycle and the tracker (each one line: what it does).
+    void CheckDailyReward();            // the daily reward when 24 hours have passed
+    void CheckLunchBreakTap();          // a press on the lunch break's sandwich
+    void OpenCompletionScreen(WorkerColor color);  // DisplayTeamDoneAlert
+    void StartConfetti();               // StartConfette
     static std::string LocalizedLevelWord();  // text kLevelTextID of the language
     static std::string LocalizedText(int id);  // a text of the language
     void ReportUpgrade(const UpgradeEntry& entry) const;  // analytics OnUpgrade
@@ -618,14 +719,18 @@ private:
     std::unordered_map<const GameObject*, long> shownCountdowns;  // whole seconds each label shows
     bool adCashButtonExtends = false;   // the ad double-cash label offers the extension
     bool adCashButtonLabelUnset = true;
-    int boostDiamondHandler = -1;  // the click handlers the last opening bound
-    int boostWatchHandler = -1;
     RoutineHandle durationAnimation;
+    std::array<RoutineHandle, 3> financeAnimations;  // level-up, offline, gift box
+    WorkerColor teamDoneColor = WorkerColor::RED;  // the colour the completion screen shows
+    float sandwichLeft = 1.0f;              // what sandwichSprite shows
+    bool breakWasShown = false;
+    bool medalRestored = false;             // the first frame set the medal from the saved timers
+    int teamDoneWatchHandler = -1;          // the handlers the last completion screen bound
+    int teamDoneClaimHandler = -1;
     std::vector<glm::vec2> bannerAvoidingPositions;  // their positions without the banner
     float sleepTextTimer = 0.0f;
     int shownPlayerLevel = -1;
     std::string shownLevelWord;
-    RoutineHandle shopRewardWatch;
 };
 
 }  // namespace bw

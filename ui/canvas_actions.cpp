@@ -65,15 +65,18 @@ void BridgeCanvasMain::RegisterActions() {
     plain("OnDecorationButtonClicked", &Canvas::OnDecorationButtonClicked);
     plain("OnCloseButtonClickSound", &Canvas::OnCloseButtonClickSound);
     plain("OnLevelUpButtonPressed", &Canvas::OnLevelUpButtonPressed);
-    // The event column (the boost screen's own buttons are bound by its opening).
+    // The event column and the boost screen.
     plain("OnEventButtonPressedPower", &Canvas::OnEventButtonPressedPower);
     plain("OnEventButtonPressedSpeed", &Canvas::OnEventButtonPressedSpeed);
     plain("OnEventButtonPressedCash", &Canvas::OnEventButtonPressedCash);
     plain("OnAdButtonPressedCash", &Canvas::OnAdButtonPressedCash);
+    plain("OnBoostDiamondBuyPressed", &Canvas::OnBoostDiamondBuyPressed);
+    plain("OnBoostWatchAdPressed", &Canvas::OnBoostWatchAdPressed);
     plain("OnEventButtonPressedFlyingCash", &Canvas::OnEventButtonPressedFlyingCash);
     // The gift box.
     plain("OnEventFlyingCashWatchVideoButtonPress", &Canvas::OnEventFlyingCashWatchVideoButtonPress);
     plain("OnGiftboxDiamondBonusPressed", &Canvas::OnGiftboxDiamondBonusPressed);
+    RegisterPopupActions();
     RegisterSettingsAndDebugActions();
     RegisterShopActions();
 }

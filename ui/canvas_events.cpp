@@ -266,16 +266,23 @@ void BridgeCanvasMain::OpenBoostScreen(BoostEvent event) {
     }
 
     UpdateDiamondButton(boostDiamondBuyButton, kEventDiamondCost);
-    Widgets::RebindClick(boostDiamondBuyButton, boostDiamondHandler, [this, event] {
-        TakeEventWithDiamonds(event);
-        Widgets::SetShown(boostScreen, false);
-    });
     Widgets::SetInteractable(boostWatchAdButton, RewardedAdReady() || NoAds());
-    Widgets::RebindClick(boostWatchAdButton, boostWatchHandler, [this, event] {
-        WatchForEvent(event);
-        Widgets::SetShown(boostScreen, false);
-    });
     Widgets::SetShown(boostScreen, true);
+}
+
+// The boost screen's two buttons act on the event it was last opened for.
+void BridgeCanvasMain::OnBoostDiamondBuyPressed() {
+    if (boostScreenEvent >= 0) {
+        TakeEventWithDiamonds(static_cast<BoostEvent>(boostScreenEvent));
+    }
+    Widgets::SetShown(boostScreen, false);
+}
+
+void BridgeCanvasMain::OnBoostWatchAdPressed() {
+    if (boostScreenEvent >= 0) {
+        WatchForEvent(static_cast<BoostEvent>(boostScreenEvent));
+    }
+    Widgets::SetShown(boostScreen, false);
 }
 
 void BridgeCanvasMain::OnEventPowerDiamondBuy() { TakeEventWithDiamonds(BoostEvent::Power); }

@@ -2,16 +2,14 @@
 // what the open popups do at the moment a manager is taken.
 
 #include <algorithm>
-#include <cctype>
-#include <initializer_list>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "game/bridge_game_manager.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
-#include "ui/finance_manager_animation.h"
 
 namespace bw {
 
@@ -19,61 +17,7 @@ namespace {
 
 using Widgets = CanvasWidgets;
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// The first object at or below root (inactive ones included) with one of these names, in the
-// order of the names; null when none has.
-GameObject* FindNamed(GameObject* root, std::initializer_list<std::string_view> names) {
-    if (!root) return nullptr;
-    for (std::string_view name : names) {
-        std::vector<GameObject*> open{root};
-        while (!open.empty()) {
-            GameObject* object = open.back();
-            open.pop_back();
-            if (SameName(object->name, name)) return object;
-            for (size_t i = 0; i < object->ChildCount(); ++i) open.push_back(object->Child(i));
-        }
-    }
-    return nullptr;
-}
-
-std::string Plus(const BigNumber& amount) { return "+" + amount.GetString(); }
-
 }  // namespace
-
-Routine FinanceManagerAnimation(GameObject* label, BigNumber boosted) {
-    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
-    const glm::vec4 yellow = canvas ? canvas->textYellow : glm::vec4(1.0f, 189 / 255.0f, 0.0f, 1.0f);
-    const glm::vec4 green = canvas ? canvas->headerGreen : glm::vec4(17 / 255.0f, 168 / 255.0f, 64 / 255.0f, 1.0f);
-    const BigNumber pre = boosted * 0.6666667f;
-    Widgets::SetLabelColor(label, yellow);
-    Widgets::SetLabel(label, Plus(pre));
-    float t = 0.0f;
-    while (t < 0.5f) {
-        co_await NextFrame();
-        t += Time::deltaTime;
-    }
-    t = 0.0f;
-    const BigNumber diff = boosted - pre;
-    while (t < 1.0f) {
-        Widgets::SetLabel(label, Plus(pre + diff * t));
-        co_await NextFrame();
-        t += Time::deltaTime;
-    }
-    Widgets::SetLabelColor(label, green);
-    Widgets::SetLabel(label, Plus(boosted));
-    t = 0.0f;
-    while (t < 0.3f) {
-        if (label) label->SetLocalScale(glm::vec3(1.25f - 0.25f * (t / 0.3f)));
-        co_await NextFrame();
-        t += Time::deltaTime;
-    }
-    if (label) label->SetLocalScale(glm::vec3(1.0f));
-}
 
 // ---- The manager screens ----
 
@@ -134,41 +78,36 @@ void BridgeCanvasMain::BuyNewConstructionManagerSubscription() {
 void BridgeCanvasMain::UpdateOpenPanelsAfterFinanceManagerPurchase() {
     struct OpenPopup {
         GameObject* panel;
-        const char* prefix;
+        GameObject* label;
+        GameObject* boostedIcon;
+        GameObject* reminder;
         BigNumber* stored;
     };
     const OpenPopup popups[] = {
-        {offlinePanel, "offline", &unpausedScreenAmount},
-        {giftboxActivationPanel, "giftbox", &flyingCashReward},
-        {levelUpPanel, "levelUp", &levelUpScreenAmountCurrency},
+        {offlinePanel, offlineCashAward, offlineFinanceManagerBoostedIcon, offlineFinanceManagerPopup,
+         &unpausedScreenAmount},
+        {giftboxActivationPanel, giftboxCashAward, giftboxFinanceManagerBoostedIcon, giftboxFinanceManagerPopup,
+         &flyingCashReward},
+        {levelUpPanel, levelUpCashAward, levelUpFinanceManagerBoostedIcon, levelUpFinanceManagerPopup,
+         &levelUpScreenAmountCurrency},
     };
     const auto open = std::find_if(std::begin(popups), std::end(popups),
                                    [](const OpenPopup& popup) { return Widgets::IsShown(popup.panel); });
     if (open == std::end(popups)) {
         return;
     }
-    const std::string prefix = open->prefix;
-    GameObject* label = FindNamed(open->panel, {prefix + "CashAward", "CashAward"});
-    if (open->panel == giftboxActivationPanel && giftboxCashAward) label = giftboxCashAward;
-    GameObject* boostedIcon =
-        FindNamed(open->panel, {prefix + "FinanceManagerBoostedIcon", "FinanceManagerBoostedIcon", "BoostedIcon"});
-    GameObject* reminder =
-        FindNamed(open->panel, {prefix + "FinanceManagerPopup", "FinanceManagerPopup", "FinanceManagerReminder"});
-
     const BigNumber amount = *open->stored;
     const BigNumber boosted = amount * 1.5f;
-    Widgets::SetLabelColor(label, textYellow);
-    Widgets::SetShown(boostedIcon, true);
-    if (label) {
-        StartRoutine(bw::FinanceManagerAnimation(label, boosted));
-    }
+    Widgets::SetLabelColor(open->label, textYellow);
+    Widgets::SetShown(open->boostedIcon, true);
+    FinanceManagerAnimation(open->label, boosted);
     if (BridgeGameManager* game = BridgeGameManager::instance) {
         game->AddCurrency(boosted - amount);
     }
     if (open->stored == &flyingCashReward) {
         flyingCashReward = boosted;
     }
-    Widgets::SetShown(reminder, false);
+    Widgets::SetShown(open->reminder, false);
 }
 
 }  // namespace bw

@@ -154,25 +154,6 @@ void BridgeCanvasMain::OnShopWatchAdGetDiamondsPressed() {
     if (!ads) return;
     ads->adType = AdType::FreeDiamonds;
     ads->ShowRewarded();
-    if (shopRewardWatch) StopRoutine(shopRewardWatch);
-    shopRewardWatch = StartRoutine(CloseShopOnDiamondReward());
-}
-
-// The shop closes when the reward of its ad arrives (the ad manager dispatches it to
-// OnGetDiamondsWatchVideoSuccess); a player who leaves the ad early keeps the shop open.
-Routine BridgeCanvasMain::CloseShopOnDiamondReward() {
-    const int before = AdManager::instance ? AdManager::instance->rewardsDispatched : 0;
-    while (Widgets::IsShown(shopScreen)) {
-        const AdManager* ads = AdManager::instance;
-        if (ads && ads->rewardsDispatched > before) {
-            if (ads->adType == AdType::FreeDiamonds) {
-                Widgets::SetShown(shopScreen, false);
-            }
-            break;
-        }
-        co_await NextFrame();
-    }
-    shopRewardWatch = {};
 }
 
 // ---- Entries paid with diamonds ----

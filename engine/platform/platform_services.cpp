@@ -15,6 +15,8 @@ namespace {
 struct ServicesState {
     bool launchesUrls = false;
     glm::ivec2 screenSize{0, 0};
+    std::chrono::seconds clockOffset{0};
+    bool coldStartResume = false;
 };
 
 ServicesState& State() {
@@ -207,5 +209,21 @@ void PlatformServices::SetLaunchesUrls(bool launches) { State().launchesUrls = l
 bool PlatformServices::LaunchesUrls() { return State().launchesUrls; }
 
 void PlatformServices::SetScreenSize(glm::ivec2 size) { State().screenSize = size; }
+
+std::chrono::system_clock::time_point PlatformServices::Now() {
+    return std::chrono::system_clock::now() + State().clockOffset;
+}
+
+void PlatformServices::SetClockOffset(std::chrono::seconds offset) { State().clockOffset = offset; }
+
+std::chrono::seconds PlatformServices::ClockOffset() { return State().clockOffset; }
+
+bool PlatformServices::TakeColdStartResume() {
+    const bool pending = State().coldStartResume;
+    State().coldStartResume = false;
+    return pending;
+}
+
+void PlatformServices::SetColdStartResume(bool pending) { State().coldStartResume = pending; }
 
 }  // namespace bw

@@ -2,6 +2,7 @@
 // What the game asks of the device: its version, language, screen, vibration and the system
 // browser. Safe to call with no window (headless, tests).
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,14 @@ public:
     // The drawable size of the game's window in pixels, or the nominal 540×960 with none.
     static glm::ivec2 ScreenSize();
 
+    // The device's clock: the system clock moved by the clock offset (zero unless a test or
+    // the BW_CLOCK_OFFSET_SECONDS variable moved it). Saved moments and time away read this.
+    static std::chrono::system_clock::time_point Now();
+
+    // True once after a cold start of the app (when the engine reports one): the app counts as
+    // resumed from the moment it last saved. Later calls return false.
+    static bool TakeColdStartResume();
+
     // --- set by the engine ---------------------------------------------------------------
 
     // While false (the default, and always in headless runs and tests) OpenUrl only logs
@@ -38,6 +47,12 @@ public:
 
     // The window reports its drawable size here; {0, 0} restores the nominal size.
     static void SetScreenSize(glm::ivec2 size);
+
+    // Moves the device's clock (tests, a person checking the daily reward); zero restores it.
+    static void SetClockOffset(std::chrono::seconds offset);
+    static std::chrono::seconds ClockOffset();
+    // Arms (or disarms) the one resume report of a cold start.
+    static void SetColdStartResume(bool pending);
 
     // --- the pieces, for tests -----------------------------------------------------------
 

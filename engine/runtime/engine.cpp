@@ -90,6 +90,14 @@ bool Engine::Init(std::string* error) {
     Log::Infof("bridgewright {} starting ({}, seed {}, data in {})", PlatformServices::AppVersion(),
                ModeName(options.mode), seed, dataDirectory.string());
 
+    // A launch is a resume from the moment the game last saved; a moved clock serves the tests
+    // that cross a day or a night with a real restart of the app.
+    PlatformServices::SetColdStartResume(true);
+    if (const char* offset = std::getenv("BW_CLOCK_OFFSET_SECONDS"); offset != nullptr && offset[0] != '\0') {
+        PlatformServices::SetClockOffset(std::chrono::seconds(std::atoll(offset)));
+        Log::Infof("clock moved by {} s", std::atoll(offset));
+    }
+
     if (options.mode != EngineMode::Headless && !OpenWindow(error)) {
         startFailure = StartFailure::Other;
         return false;

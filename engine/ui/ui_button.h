@@ -63,6 +63,8 @@ public:
     bool IsPressed() const { return pressed; }
     // Runs the bindings and handlers, as a click does (whether or not it is interactable).
     void Click();
+    // True when a click does something: a binding from the scene or a handler from code.
+    bool HasClickAction() const { return !onClick.empty() || !handlers.empty(); }
     // The graphic tinted by the button (targetGraphic, or the image on its object).
     UiImage* Graphic() const;
     // The tint the graphic takes now (normal, pressed or disabled).

@@ -243,7 +243,12 @@ TEST_F(RewardDispatch, EveryAdTypeReachesItsHandlerAndTheOnesWithoutActionDoNoth
              EXPECT_FALSE(game().doubleCashAdButtonActive);
          }},
         {AdType::ShopSpeed, nullptr, nullptr, nullptr},
-        {AdType::DailyReward, "DailyReward", nullptr, nullptr},
+        {AdType::DailyReward, "DailyReward", [&] { canvas().dailyRewardPanel->SetActive(true); },
+         [&] {
+             // Three times the daily reward of the furthest finished location; the popup closes.
+             EXPECT_EQ(game().currency, data().dailyRewardMultiplier[canvas().FindLastBridgeIndex()] * 3.0f);
+             EXPECT_FALSE(shown(canvas().dailyRewardPanel));
+         }},
         {AdType::ToyQualityUpgrade, nullptr, nullptr, nullptr},
         {AdType::SpeedUpgrade, nullptr, nullptr, nullptr},
         {AdType::MachineUpgrade, nullptr, nullptr, nullptr},
@@ -291,7 +296,9 @@ TEST_F(RewardDispatch, EveryAdTypeReachesItsHandlerAndTheOnesWithoutActionDoNoth
             EXPECT_EQ(game().diamonds, 0);
         }
         EXPECT_EQ(Log::RecentContains("reward_type"), c.rewardName != nullptr);
-        if (c.rewardName) EXPECT_TRUE(Log::RecentContains(c.rewardName));
+        if (c.rewardName) {
+            EXPECT_TRUE(Log::RecentContains(c.rewardName));
+        }
         // Whatever the type, the reward counts toward the ad-reward counter.
         EXPECT_EQ(game().adRewardCounter, 1);
         EXPECT_TRUE(Log::RecentContains("Shown Reward Event"));

@@ -240,7 +240,7 @@ TEST_F(GameManagerState, EveryTapExtendsTheSpeedUpToHalfASecondAfterIt) {
     Frame(0.25f);  // t = 0.5: the first tap
     EXPECT_TRUE(game().tapSpeedupActive);
     EXPECT_FLOAT_EQ(workers().TeamSpeedFactor(WorkerColor::RED), 1.8f);
-    EXPECT_EQ(canvas().gameObject()->ChildCount(), 10u);  // the tap marker was added
+    EXPECT_EQ(canvas().gameObject()->ChildCount(), 11u);  // the tap marker was added
 
     Tap();
     Frame(0.3f);  // t = 0.8: the second tap

@@ -159,4 +159,21 @@ TEST(PlatformServices, ScreenSizeIsNominalWithoutAWindow) {
     EXPECT_EQ(PlatformServices::ScreenSize(), glm::ivec2(540, 960));
 }
 
+TEST(PlatformServices, TheClockMovesByItsOffsetAndBackToTheSystemClock) {
+    using namespace std::chrono_literals;
+    PlatformServices::SetClockOffset(24h);
+    const auto seconds = [](auto span) { return std::chrono::duration<double>(span).count(); };
+    EXPECT_NEAR(seconds(PlatformServices::Now() - std::chrono::system_clock::now()), 86400.0, 1.0);
+    PlatformServices::SetClockOffset(0s);
+    EXPECT_NEAR(seconds(PlatformServices::Now() - std::chrono::system_clock::now()), 0.0, 1.0);
+}
+
+TEST(PlatformServices, AColdStartReportsOneResume) {
+    PlatformServices::SetColdStartResume(true);
+    EXPECT_TRUE(PlatformServices::TakeColdStartResume());
+    EXPECT_FALSE(PlatformServices::TakeColdStartResume()) << "only the first asks";
+    PlatformServices::SetColdStartResume(false);
+    EXPECT_FALSE(PlatformServices::TakeColdStartResume());
+}
+
 }  // namespace bw
