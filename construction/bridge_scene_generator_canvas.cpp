@@ -24,6 +24,8 @@ constexpr const char* kRootFile = "canvas.json";
 // Pieces may use pieces; this deep, one uses itself.
 constexpr int kDeepestUse = 32;
 
+void FollowLanguageFonts(json& objects);
+
 // "[2]": how a list element is known before its name is read, as the scene loader does.
 std::string Index(size_t index) {
     std::string text = "[";
@@ -214,6 +216,7 @@ json CanvasComposer::Compose() {
                    {"templates", root.document.value("templates", json::object())},
                    {"objects", json::array()}};
     ExpandObjects(root.document.value("objects", json::array()), "", context, canvas["objects"]);
+    FollowLanguageFonts(canvas["objects"]);
     for (const auto& [name, file] : files_) {
         if (!file.included && file.document.contains("objects")) {
             throw ErrorAt(Context{file.label}, Place().Field("objects"),
@@ -434,6 +437,26 @@ const json& CanvasComposer::Parameter(const std::string& name, const Place& plac
         throw ErrorAt(context, place, "piece \"" + context.piece->name + "\" has no parameter \"" + name + "\"");
     }
     return context.values.at(name);
+}
+
+// Every label follows the language's font: one whose text comes from the table does so through
+// its LocalizationTextObject, and one whose text the code sets gets a LocalizationTextFontHelper.
+void FollowLanguageFonts(json& objects) {
+    for (json& object : objects) {
+        if (!object.is_object()) continue;
+        if (object.contains("components") && object["components"].is_array()) {
+            json& components = object["components"];
+            const auto has = [&components](const char* type) {
+                return std::any_of(components.begin(), components.end(), [type](const json& component) {
+                    return component.is_object() && component.value("type", "") == type;
+                });
+            };
+            if (has("UiText") && !has("LocalizationTextObject") && !has("LocalizationTextFontHelper")) {
+                components.push_back({{"type", "LocalizationTextFontHelper"}});
+            }
+        }
+        if (object.contains("children") && object["children"].is_array()) FollowLanguageFonts(object["children"]);
+    }
 }
 
 }  // namespace
