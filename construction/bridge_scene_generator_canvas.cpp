@@ -1,5 +1,6 @@
 // BridgeSceneGenerator::ComposeCanvas: the screen's interface from its files in scenes/canvas/,
-// the includes put in place and the pieces (templates with parameters) expanded.
+// the includes put in place and the pieces (templates with parameters) expanded, and every
+// label whose text the code sets given a LocalizationTextFontHelper.
 
 #include <algorithm>
 #include <fstream>

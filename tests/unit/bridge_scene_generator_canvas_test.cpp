@@ -203,3 +203,30 @@ TEST(CanvasComposition, MistakesNameTheFileTheObjectPathAndTheField) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(CanvasComposition, EveryLabelWhoseTextTheCodeSetsGetsTheLanguagesFontHelper) {
+    const CanvasFolder folder({{"canvas.json", kRoot},
+                               {"screen.json", Screen(R"({"name": "Rows", "components": [{"type": "UiImage"}],
+        "children": [
+          {"name": "Amount", "components": [{"type": "UiText", "text": "12.5K"}]},
+          {"name": "Word", "components": [{"type": "UiText"}, {"type": "LocalizationTextObject", "textID": 7}]},
+          {"name": "Kept", "components": [{"type": "UiText"}, {"type": "LocalizationTextFontHelper", "defaultFont": "X"}]}
+        ]})")}});
+    const json rows = Panel(folder.Compose())["children"][1];
+    const auto types = [](const json& object) {
+        std::vector<std::string> names;
+        for (const json& component : object["components"]) names.push_back(component["type"]);
+        return names;
+    };
+    EXPECT_EQ(types(rows), std::vector<std::string>{"UiImage"}) << "no label, no helper";
+    EXPECT_EQ(types(rows["children"][0]), (std::vector<std::string>{"UiText", "LocalizationTextFontHelper"}));
+    EXPECT_EQ(types(rows["children"][1]), (std::vector<std::string>{"UiText", "LocalizationTextObject"}));
+    EXPECT_EQ(rows["children"][2]["components"].size(), 2u) << "a helper the screen gives stays the only one";
+    EXPECT_EQ(rows["children"][2]["components"][1]["defaultFont"], "X");
+}
+
+}  // namespace
+}  // namespace bw
