@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using Language = LocalizationLanguage;
 
 // Names stay as they are in every language.
-constexpr const char* kNames[] = {"Park Bridge", "Harbour Bridge", "M_Bridge", "Bridgewright", "MAX"};
+const std::regex kNames("Park Bridge|Harbour Bridge|M_Bridge|Bridgewright|MAX");
 
 bool UsesLatinScript(Language language) {
     return language != Language::Korean && language != Language::Japanese &&
@@ -45,12 +45,7 @@ bool UsesLatinScript(Language language) {
 // row once tags and names are taken out.
 bool HasEnglishWord(std::string text) {
     static const std::regex tags("<[^>]*>");
-    text = std::regex_replace(text, tags, " ");
-    for (const char* name : kNames) {
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
-            text.replace(at, std::string_view(name).size(), " ");
-        }
-    }
+    text = std::regex_replace(std::regex_replace(text, tags, " "), kNames, " ");
     static const std::regex word("[A-Za-z]{3,}");
     return std::regex_search(text, word);
 }
