@@ -218,6 +218,11 @@ json CanvasComposer::Compose() {
                    {"objects", json::array()}};
     ExpandObjects(root.document.value("objects", json::array()), "", context, canvas["objects"]);
     FollowLanguageFonts(canvas["objects"]);
+    for (auto& [name, object] : canvas["templates"].items()) {
+        json one = json::array({object});
+        FollowLanguageFonts(one);
+        object = one[0];
+    }
     for (const auto& [name, file] : files_) {
         if (!file.included && file.document.contains("objects")) {
             throw ErrorAt(Context{file.label}, Place().Field("objects"),

@@ -226,6 +226,11 @@ TEST(CanvasComposition, EveryLabelWhoseTextTheCodeSetsGetsTheLanguagesFontHelper
     EXPECT_EQ(types(rows["children"][1]), (std::vector<std::string>{"UiText", "LocalizationTextObject"}));
     EXPECT_EQ(rows["children"][2]["components"].size(), 2u) << "a helper the screen gives stays the only one";
     EXPECT_EQ(rows["children"][2]["components"][1]["defaultFont"], "X");
+
+    const CanvasFolder withTemplate(std::map<std::string, std::string>{{"canvas.json", R"({"templates": {"Floating": {"name": "Floating",
+        "children": [{"name": "Text", "components": [{"type": "UiText", "text": "+5"}]}]}}, "objects": []})"}});
+    const json floating = withTemplate.Compose()["templates"]["Floating"]["children"][0];
+    EXPECT_EQ(types(floating), (std::vector<std::string>{"UiText", "LocalizationTextFontHelper"})) << "templates too";
 }
 
 }  // namespace
