@@ -234,6 +234,8 @@ void BridgeCanvasMain::Awake() {
 }
 
 void BridgeCanvasMain::Start() {
+    // Before the first upgrade buttons and the level label are filled in.
+    localizedLevelString = LocalizedLevelWord();
     isLocationPickerClosed = false;
     BuildDecorationList();
     CheckDailyReward();
@@ -259,7 +261,6 @@ void BridgeCanvasMain::Start() {
     CheckWorkerUpgradesBlue();
     CheckWorkerUpgradesRed();
     CheckWorkerUpgradesYellow();
-    localizedLevelString = LocalizedLevelWord();
 }
 
 void BridgeCanvasMain::Update() {

@@ -122,6 +122,8 @@ TEST_P(EveryLanguage, EveryScreenFitsItsLabelsAndShowsTheLanguage) {
     ASSERT_TRUE(engine->Init(&error)) << error;
     engine->Frame();
     ASSERT_NE(LocalizationFonts::instance, nullptr) << "the bridge scene has its fonts";
+    const GameObject& root = *BridgeCanvasMain::instance->gameObject();
+    EXPECT_THAT(BadLabels(root, language), ::testing::IsEmpty()) << "the first frame";
     BridgeGameManager& game = *BridgeGameManager::instance;
     BridgeCanvasMain& canvas = *BridgeCanvasMain::instance;
     // The widest amounts there are.
@@ -131,7 +133,6 @@ TEST_P(EveryLanguage, EveryScreenFitsItsLabelsAndShowsTheLanguage) {
     canvas.UpdateDiamonds();
     CanvasWidgets::SetShown(canvas.tapToSpeedText, true);
     engine->Frame();
-    const GameObject& root = *canvas.gameObject();
     for (int tab = 0; tab < UpgradeTable::kTabCount; ++tab) {
         SCOPED_TRACE(tab);
         canvas.TurnCoorespondingTab(tab);
