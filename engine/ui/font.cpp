@@ -104,6 +104,14 @@ bool IsCjk(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+// Korean sets its lines between words, as Latin does; Chinese and Japanese between any two
+// characters.
+bool IsHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7FF);
+}
+bool BreaksBetweenCharacters(char32_t c) { return IsCjk(c) && !IsHangul(c); }
+
 // Closing punctuation and small kana never start a line; opening brackets never end one.
 bool MayNotStartLine(char32_t c) {
     static constexpr char32_t kList[] = {
@@ -705,8 +713,9 @@ struct FontSystem::State {
                 x += kerning + advance;
                 continue;
             }
-            const bool cjk = IsCjk(character.codepoint);
-            if (i > lineStart && (cjk || IsCjk(characters[i - 1].codepoint)) && !MayNotStartLine(character.codepoint) &&
+            const bool cjk = BreaksBetweenCharacters(character.codepoint);
+            if (i > lineStart && (cjk || BreaksBetweenCharacters(characters[i - 1].codepoint)) &&
+                !MayNotStartLine(character.codepoint) &&
                 !MayNotEndLine(characters[i - 1].codepoint) && !IsSpace(characters[i - 1].codepoint)) {
                 breakAt = i;
                 widthAtBreak = visibleEnd;

@@ -115,7 +115,7 @@ TEST_F(FontTest, KerningPullsLetterPairsTogether) {
     EXPECT_NEAR(Lay("HH", settings, {0, 0}).size.x, plain, 0.01f);
 }
 
-TEST_F(FontTest, WrapsAtSpacesAndBetweenCjkCharactersWithinTheWidth) {
+TEST_F(FontTest, WrapsAtSpacesAndBetweenChineseOrJapaneseCharactersWithinTheWidth) {
     struct Case {
         const char* text;
         float width;
@@ -138,6 +138,14 @@ TEST_F(FontTest, WrapsAtSpacesAndBetweenCjkCharactersWithinTheWidth) {
     }
     TextSettings settings;
     settings.alignment = TextAlign::UpperLeft;
+    // Korean breaks between words only: three words of four syllables, at a width that holds
+    // one and a half of them, make three lines.
+    settings.fontSize = 40;
+    const TextLayout korean = Lay("가나다라 마바사아 자차카타", settings, {250, 1000});
+    EXPECT_EQ(korean.lineCount, 3);
+    EXPECT_LT(korean.size.x, 180.0f);
+    EXPECT_TRUE(korean.fits);
+    settings.fontSize = TextSettings{}.fontSize;
     const TextLayout words = Lay("alpha beta", settings, {0, 0});
     const TextLayout broken = Lay("alpha\nbeta", settings, {0, 0});
     EXPECT_EQ(broken.lineCount, 2);
