@@ -204,11 +204,12 @@ void CollectSceneTextIds(const nlohmann::json& value, std::set<int>& ids) {
     }
 }
 
-// The text identifiers of the code: the numbers handed to the lookups and the constants and
-// defaults named ...TextID.
+// The text identifiers of the code: the numbers handed to the lookups (any function with
+// "Localized" in its name, and the decorations' texts) and the constants, defaults and
+// fields named ...TextID or textID.
 void CollectCodeTextIds(const std::string& source, std::set<int>& ids) {
-    static const std::regex lookup(R"(\b(?:GetLocalizedString|LocalizedText|DecorationText)\(\s*(\d+)\s*\))");
-    static const std::regex constant(R"(\b\w*TextID\s*=\s*(\d+))");
+    static const std::regex lookup(R"(\b(?:\w*Localized\w*|DecorationText)\(\s*(\d+)\s*\))");
+    static const std::regex constant(R"(\b\w*(?:TextID|textID)\s*=\s*(\d+))");
     for (const std::regex* pattern : {&lookup, &constant}) {
         for (auto it = std::sregex_iterator(source.begin(), source.end(), *pattern); it != std::sregex_iterator(); ++it) {
             ids.insert(std::stoi((*it)[1].str()));
@@ -255,9 +256,10 @@ TEST(TextTable, CodeIdentifiersAreFoundInLookupsAndNamedConstants) {
     std::set<int> ids;
     CollectCodeTextIds("x = LocalizedText(11); y = table.GetLocalizedString( 51 ); DecorationText(14);\n"
                        "static constexpr int kLevelTextID = 108; int rewardEarnedTextID = 622;\n"
-                       "LocalizedText(id); int count = 7;",
+                       "label->textID = 410; Localized(7);\n"
+                       "LocalizedText(id); int count = 9; SetText(12);",
                        ids);
-    EXPECT_EQ(ids, (std::set<int>{11, 14, 51, 108, 622}));
+    EXPECT_EQ(ids, (std::set<int>{7, 11, 14, 51, 108, 410, 622}));
 }
 
 }  // namespace
