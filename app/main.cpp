@@ -23,6 +23,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "services/adapters/remote_config.h"
+#include "services/tracking_consent.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     bool realTime = false;
     bool cheats = false;
     std::string language;
+    std::string consent = "ask";
 
     app.add_flag("--headless", headless, "No window, GL or audio; fixed frame time, as fast as the CPU allows");
     app.add_option("--frames", frames, "Stop after this many frames")
@@ -119,6 +121,11 @@ int main(int argc, char** argv) {
                  "diamonds and the console's money and level actions");
     app.add_option("--lang", language,
                    "The language of this run (en, ko, ja, de, zh, pt, fr, ru, es) instead of the system's");
+    app.add_option("--consent", consent,
+                   "The first start's tracking question: ask the player (ask), or answer it before the start: "
+                   "analytics and personalised ads allowed (allow) or both refused (refuse); with --autoplay "
+                   "the scripted player answers \"Allow all\" when asked")
+        ->check(CLI::IsMember({"ask", "allow", "refuse"}));
     SaveTransfer transfer;
     transfer.AddOptions(app);
     if (const std::optional<int> exitCode = bw::ParseOptions(app, argc, argv)) {
@@ -128,6 +135,7 @@ int main(int argc, char** argv) {
         return transfer.Run(dataDir);
     }
     if (cheats) bw::BridgeGameManager::cheatsForced = true;
+    if (consent != "ask") bw::TrackingConsent::presetAnswer = bw::TrackingConsent::Choice{consent == "allow", consent == "allow"};
     if (!language.empty()) {
         const std::optional<bw::LocalizationLanguage> chosen = bw::LocalizationManager::LanguageForCode(language);
         if (!chosen) {

@@ -15,6 +15,7 @@
 #include "game/bridge_player_actions.h"
 #include "services/ad_manager.h"
 #include "services/adapters/house_ad_network.h"
+#include "services/consent_dialog.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
 #include "world/bridge_decoration_button.h"
@@ -22,6 +23,7 @@
 #include "world/bridge_tutorial_manager.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_rect.h"
 
 namespace bw {
 
@@ -275,7 +277,20 @@ bool AutoPlayer::TakeOffer(int index) {
     return true;
 }
 
+bool AutoPlayer::AnswerConsent() {
+    const ConsentDialog* consent = ConsentDialog::instance;
+    if (!consent || !consent->IsAsking()) return false;
+    GameObject* choice = allowTracking ? consent->allowAllButton : consent->confirmButton;
+    const UiRect* rect = choice ? choice->GetComponent<UiRect>() : nullptr;
+    UiButton* button = rect ? UiEventSystem::ButtonAt(rect->ScreenRect().Center()) : nullptr;
+    if (!button || !button->IsInteractable()) return false;
+    button->Click();
+    Log::Infof("autoplay: consent answered with \"{}\"", allowTracking ? "Allow all" : "Confirm choices");
+    return true;
+}
+
 void AutoPlayer::Update() {
+    if (AnswerConsent()) return;
     const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
     if (!segments || !BridgeGameManager::instance) return;
     if (waitingForNextBridge && segments != finishedBridge) StartNextBridge();

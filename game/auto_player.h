@@ -37,6 +37,7 @@ public:
     int bridgesToBuild = 1;          // bridges built one after the other, from the first scene
     bool followTutorialHand = false; // while the tutorial runs, press only where the hand points
     OfferChoice offerChoice = OfferChoice::Watch;
+    bool allowTracking = true;       // the consent question: "Allow all", else "Confirm choices" with both off
 
     // ---- kept (per bridge; bridgesBuilt and totalSeconds over the run) ----
     int bridgesBuilt = 0;
@@ -64,6 +65,8 @@ public:
     // Clicks the button under the tutorial hand's fingertip; false when the hand is hidden or
     // points at no button that takes a press.
     bool PressWhereHandPoints();
+    // Answers the consent question by tapping one of its buttons; false when none is asked.
+    bool AnswerConsent();
     // The progress line: percentage, balance, game time, purchases and the completion
     // tracker's RED, BLUE and YELLOW bars in percent.
     void PrintProgress() const;

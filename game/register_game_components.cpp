@@ -14,6 +14,7 @@
 #include "services/adapters/desktop_review_dialog.h"
 #include "services/adapters/event_log.h"
 #include "services/adapters/house_ad_network.h"
+#include "services/register_service_components.h"
 #include "services/store_review_manager.h"
 #include "ui/ad_reward_counter_helper.h"
 #include "ui/bridge_canvas_main.h"
@@ -75,6 +76,7 @@ void RegisterGameComponents() {
     DesktopReviewDialog::RegisterActions();
     ComponentRegistry::Register<HouseAdNetwork>("HouseAdNetwork");
     HouseAdNetwork::RegisterActions();
+    RegisterServiceComponents();
     // World.
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<StartMenu>("StartMenu");

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
+#include "services/tracking_consent.h"
 
 namespace bw {
 namespace {
@@ -44,7 +45,7 @@ const char* DiamondPurchaseTypeName(DiamondPurchaseType type) {
 
 bool Analytics::DeliveryAllowed() {
     const BridgeGameManager* game = BridgeGameManager::instance;
-    return game == nullptr || game->analyticsActive;
+    return (game == nullptr || game->analyticsActive) && !TrackingConsent::Refused();
 }
 
 void Analytics::Deliver(std::string_view name, const AnalyticsParameters& parameters) {

@@ -86,7 +86,8 @@ public:
     // ---- delivery ----
 
     // Logs the event and sends it to the current adapter, unless the game manager's
-    // analyticsActive setting is off. Every operation above ends here.
+    // analyticsActive setting is off or the player refused analytics in the consent question.
+    // Every operation above ends here.
     static void Deliver(std::string_view name, const AnalyticsParameters& parameters = {});
     // Whether events reach the adapter now.
     static bool DeliveryAllowed();

@@ -11,6 +11,7 @@
 #include "game/bridge_game_manager.h"
 #include "services/maker_links.h"
 #include "services/store_review_manager.h"
+#include "services/tracking_consent.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
 
@@ -56,8 +57,10 @@ void BridgeCanvasMain::OnSettingsVibrationButtonClick() {
 }
 
 void BridgeCanvasMain::OnSettingsAnalyticsButtonClick() {
-    if (BridgeGameManager* game = BridgeGameManager::instance) {
-        ToggleSetting(game->analyticsActive, Keys::SETTINGS_ANALYTICS);
+    // The statistics switch is also the tracking consent's first answer.
+    if (const BridgeGameManager* game = BridgeGameManager::instance) {
+        TrackingConsent::SetAnalytics(!game->analyticsActive);
+        PlayBasicClickSound();
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "services/adapters/service_channel.h"
+#include "services/tracking_consent.h"
 
 namespace bw {
 
@@ -21,6 +23,13 @@ namespace fs = std::filesystem;
 const fs::path kDefaultSettings = fs::path(BW_SOURCE_DIR) / "assets" / "attribution.json";
 
 Attribution* currentService = nullptr;
+
+const ServiceChannel kChannel("attribution");
+
+std::string TextOr(const nlohmann::json& object, const char* key) {
+    const auto value = object.find(key);
+    return value != object.end() && value->is_string() ? value->get<std::string>() : std::string();
+}
 
 }  // namespace
 
@@ -51,10 +60,17 @@ bool LocalAttribution::IsEventToken(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
+bool LocalAttribution::IsAppToken(std::string_view text) {
+    return text.size() == 12 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 void LocalAttribution::Open(const fs::path& dataDirectory) {
     opened = true;
     directory = dataDirectory;
     eventTokens.clear();
+    appToken.clear();
+    attribution.reset();
     fs::path settings = kDefaultSettings;
     eventFile.clear();
     if (!dataDirectory.empty()) {
@@ -74,6 +90,10 @@ void LocalAttribution::Open(const fs::path& dataDirectory) {
         Log::Warningf("attribution: {} is not a JSON object; no event is reported", settings.string());
         return;
     }
+    appToken = TextOr(root, "appToken");
+    if (const auto source = root.find("attribution"); source != root.end() && source->is_object()) {
+        attribution = AttributionInfo{TextOr(*source, "network"), TextOr(*source, "campaign"), TextOr(*source, "creative")};
+    }
     const auto tokens = root.find("eventTokens");
     if (tokens == root.end() || !tokens->is_object()) {
         Log::Warningf("attribution: {}: \"eventTokens\" must be an object of names and tokens", settings.string());
@@ -89,12 +109,25 @@ void LocalAttribution::Open(const fs::path& dataDirectory) {
     }
 }
 
+void LocalAttribution::Start(const AttributionStartOptions& options) {
+    if (!TrackingConsent::AnalyticsAllowed()) {
+        return;
+    }
+    kChannel.Send("start", {{"environment", options.production ? "production" : "sandbox"},
+                            {"app_token_configured", IsAppToken(appToken) ? "true" : "false"},
+                            {"preinstall_tracking", options.preinstallTracking ? "true" : "false"}});
+}
+
 bool LocalAttribution::TrackEvent(std::string_view eventName) {
+    if (!TrackingConsent::AnalyticsAllowed()) {
+        return false;
+    }
     if (eventTokens.find(eventName) == eventTokens.end()) {
         Log::Warningf("attribution: no token is configured for the event \"{}\"; not reported", eventName);
         return false;
     }
     ++tracked;
+    kChannel.Send(eventName);
     if (!eventFile.empty()) {
         const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         std::tm utc{};

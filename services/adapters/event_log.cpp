@@ -58,8 +58,13 @@ void EventLog::OnDestroy() {
 }
 
 void EventLog::Send(std::string_view name, const AnalyticsParameters& parameters) {
+    SendOnChannel({}, name, parameters);
+}
+
+void EventLog::SendOnChannel(std::string_view channel, std::string_view name, const AnalyticsParameters& parameters) {
     ++sentCount;
-    std::string line = FormatLine(std::chrono::system_clock::now(), session, Time::timeAsDouble, name, parameters);
+    std::string line =
+        FormatLine(std::chrono::system_clock::now(), session, Time::timeAsDouble, name, parameters, channel);
     file.Append(line);
     recent.push_back(std::move(line));
     while (!recent.empty() && static_cast<int>(recent.size()) > recentCount) {
@@ -68,7 +73,8 @@ void EventLog::Send(std::string_view name, const AnalyticsParameters& parameters
 }
 
 std::string EventLog::FormatLine(std::chrono::system_clock::time_point wallClock, std::string_view session,
-                                 double gameSeconds, std::string_view name, const AnalyticsParameters& parameters) {
+                                 double gameSeconds, std::string_view name, const AnalyticsParameters& parameters,
+                                 std::string_view channel) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<milliseconds>(wallClock.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(sinceEpoch / 1000 - (sinceEpoch % 1000 < 0 ? 1 : 0));
@@ -80,6 +86,9 @@ std::string EventLog::FormatLine(std::chrono::system_clock::time_point wallClock
                                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
     line["session"] = session;
     line["game_time"] = std::round(gameSeconds * 1000.0) / 1000.0;
+    if (!channel.empty()) {
+        line["channel"] = channel;
+    }
     line["name"] = name;
     line["parameters"] = nlohmann::ordered_json::object();
     for (const auto& [key, value] : parameters) {

@@ -44,12 +44,17 @@ public:
 
     // ---- called by the analytics facade ----
     void Send(std::string_view name, const AnalyticsParameters& parameters) override;
+    // The same for an outside service's adapter: its line carries "channel": channel (the
+    // attribution, event-analytics, app-metrics, game-analytics and social adapters each have
+    // their own), so one log shows what each service was told.
+    void SendOnChannel(std::string_view channel, std::string_view name, const AnalyticsParameters& parameters);
 
     // Where the lines go; empty with no data directory.
     std::filesystem::path FilePath() const { return file.Path(); }
     // One event as its line (no newline).
     static std::string FormatLine(std::chrono::system_clock::time_point wallClock, std::string_view session,
-                                  double gameSeconds, std::string_view name, const AnalyticsParameters& parameters);
+                                  double gameSeconds, std::string_view name, const AnalyticsParameters& parameters,
+                                  std::string_view channel = {});
     // 16 hexadecimal digits from the system's entropy (not the game's random source, so a
     // seeded run replays the same game).
     static std::string NewSessionId();

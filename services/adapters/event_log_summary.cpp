@@ -82,6 +82,16 @@ void EventLogSummary::AddLine(std::string_view text, int64_t number, std::string
         key = "(parameters) " + (parameters != line.end() ? parameters->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                                                           : std::string("{}"));
     }
+    const auto channel = line.find("channel");
+    if (channel != line.end() && !channel->is_string()) {
+        bad("\"channel\" is not text");
+        return;
+    }
+    if (channel != line.end()) {
+        // An outside service's line: counted under its channel too, "[channel] name".
+        key = "[" + channel->get<std::string>() + "] " + key;
+        ++byChannel[channel->get<std::string>()];
+    }
     ++events;
     ++byName[key];
     if (clock == Clock::Game) {
@@ -117,6 +127,13 @@ void EventLogSummary::Print(std::ostream& out) const {
     out << "\nby name:\n";
     for (const auto& [name, count] : names) {
         out << fmt::format("  {:>6}  {}\n", count, name);
+    }
+
+    if (!byChannel.empty()) {
+        out << "\nby outside service:\n";
+        for (const auto& [channel, count] : byChannel) {
+            out << fmt::format("  {:>6}  {}\n", count, channel);
+        }
     }
 
     if (clock == Clock::Game) {

@@ -41,7 +41,9 @@ public:
 
     Clock clock;
     int64_t events = 0;
-    std::map<std::string, int64_t> byName;      // parameters-only events under "(parameters) " + them
+    std::map<std::string, int64_t> byName;      // parameters-only events under "(parameters) " + them;
+                                                // an outside service's under "[channel] " + name
+    std::map<std::string, int64_t> byChannel;   // events of each outside service's channel
     std::map<int64_t, int64_t> byGameMinute;    // minute of play -> events
     std::map<std::string, int64_t> byWallMinute;  // "2025-03-01T09:30" -> events
     std::set<std::string> sessions;

@@ -16,6 +16,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 #include "localization/localization_manager.h"
+#include "services/tracking_consent.h"
 
 namespace bw {
 
@@ -295,6 +296,9 @@ void HouseAdNetwork::Show(AdFormat format) {
 }
 
 void HouseAdNetwork::Present() {
+    // House ads carry no profile of the player: one shown while the player refused
+    // personalised ads is counted as what it is, and no answer ever changes what is shown.
+    ++(TrackingConsent::PersonalisedAdsAllowed() ? personalisedShown : nonPersonalisedShown);
     if (!adPictures.empty()) {
         SetPicture(adPicture, adPictures[contentIndex % adPictures.size()]);
     }

@@ -54,6 +54,8 @@ public:
     int shownCount[2] = {0, 0};             // full-screen ads shown, by format (rewarded, interstitial)
     int loadRequests[2] = {0, 0};           // loads asked for, by format
     int rewardsEarned = 0;
+    int personalisedShown = 0;              // ads shown with the player's consent to personalised ads
+    int nonPersonalisedShown = 0;           // and without it
 
     // The first network that woke, or null.
     static inline HouseAdNetwork* instance = nullptr;

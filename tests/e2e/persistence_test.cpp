@@ -118,6 +118,7 @@ TEST_F(Persistence, AKillRightAfterAFlushLeavesTheWholeGameOfThatMoment) {
     ASSERT_GT(kept.count("WORKERCURRENCY0"), 0u);
     for (const auto& [key, value] : expected) {
         if (key.rfind("WORKERFIRST_TIME_THIS_LEVEL", 0) == 0) continue;  // written by the quit alone
+        if (key == "startTime") continue;  // the wall clock of each run's first start
         const auto found = kept.find(key);
         ASSERT_NE(found, kept.end()) << key << " is missing after the kill";
         EXPECT_EQ(found->second, value) << key;

@@ -378,10 +378,14 @@ TEST_F(PlayerControls, EveryButtonOfTheSidePanelsAndDialogsDoesSomething) {
 
 // ---- The event log ----
 
+// The game's own events (the outside services' lines, each on its channel, share the file).
 std::vector<nlohmann::json> LoggedEvents(const fs::path& file) {
     std::vector<nlohmann::json> events;
     std::ifstream stream(file);
-    for (std::string line; std::getline(stream, line);) events.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(stream, line);) {
+        nlohmann::json event = nlohmann::json::parse(line);
+        if (!event.contains("channel")) events.push_back(std::move(event));
+    }
     return events;
 }
 
