@@ -1,6 +1,7 @@
 // BridgeSceneGenerator::ComposeCanvas: the screen's interface from its files in scenes/canvas/,
-// the includes put in place and the pieces (templates with parameters) expanded, and every
-// label whose text the code sets given a LocalizationTextFontHelper.
+// the includes put in place and the pieces (templates with parameters) expanded, every label
+// whose text the code sets given a LocalizationTextFontHelper, and the authoring words of the
+// labels whose text comes from the table left out.
 
 #include <algorithm>
 #include <fstream>
@@ -447,18 +448,26 @@ const json& CanvasComposer::Parameter(const std::string& name, const Place& plac
 
 // Every label follows the language's font: one whose text comes from the table does so through
 // its LocalizationTextObject, and one whose text the code sets gets a LocalizationTextFontHelper.
+// A label whose text comes from the table carries no text of its own in the scene: the words
+// written beside its number in a screen's file are for whoever edits the file.
 void FollowLanguageFonts(json& objects) {
     for (json& object : objects) {
         if (!object.is_object()) continue;
         if (object.contains("components") && object["components"].is_array()) {
             json& components = object["components"];
-            const auto has = [&components](const char* type) {
-                return std::any_of(components.begin(), components.end(), [type](const json& component) {
+            const auto find = [&components](const char* type) {
+                return std::find_if(components.begin(), components.end(), [type](const json& component) {
                     return component.is_object() && component.value("type", "") == type;
                 });
             };
-            if (has("UiText") && !has("LocalizationTextObject") && !has("LocalizationTextFontHelper")) {
+            const auto label = find("UiText");
+            const auto localized = find("LocalizationTextObject");
+            if (label != components.end() && localized == components.end() &&
+                find("LocalizationTextFontHelper") == components.end()) {
                 components.push_back({{"type", "LocalizationTextFontHelper"}});
+            } else if (label != components.end() && localized != components.end() && localized->contains("textID") &&
+                       (*localized)["textID"].is_number_integer() && label->contains("text")) {
+                (*label)["text"] = "";
             }
         }
         if (object.contains("children") && object["children"].is_array()) FollowLanguageFonts(object["children"]);

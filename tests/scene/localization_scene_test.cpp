@@ -50,6 +50,11 @@ bool HasEnglishWord(std::string text) {
     return std::regex_search(text, word);
 }
 
+std::string ReadFile(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
 // What is wrong with the shown labels under root, one line each.
 std::vector<std::string> BadLabels(const GameObject& root, Language language) {
     std::vector<std::string> found;
@@ -176,6 +181,41 @@ INSTANTIATE_TEST_SUITE_P(Languages, EveryLanguage, ::testing::Range(0, Localizat
                              return std::string(LocalizationManager::LanguageName(static_cast<Language>(info.param)));
                          });
 
+// The texts the scene data itself gives its labels, with where they are.
+void CollectLabelTexts(const nlohmann::json& value, const std::string& path,
+                       std::vector<std::pair<std::string, std::string>>& out) {
+    if (value.is_object()) {
+        const std::string here = path + "/" + value.value("name", "");
+        if (value.contains("components") && value["components"].is_array()) {
+            for (const nlohmann::json& component : value["components"]) {
+                if (component.is_object() && component.value("type", "") == "UiText" && component.contains("text") &&
+                    component["text"].is_string()) {
+                    out.emplace_back(here, component["text"].get<std::string>());
+                }
+            }
+        }
+        for (const auto& [key, child] : value.items()) CollectLabelTexts(child, key == "children" ? here : path, out);
+    } else if (value.is_array()) {
+        for (const nlohmann::json& child : value) CollectLabelTexts(child, path, out);
+    }
+}
+
+TEST(SceneData, HoldsNoEnglishWordsButNames) {
+    const fs::path scenes = fs::path(BW_SOURCE_DIR) / "scenes";
+    std::vector<std::string> english;
+    std::vector<fs::path> files = {scenes / "start.json"};
+    for (const auto& entry : fs::directory_iterator(scenes / "templates")) files.push_back(entry.path());
+    for (const char* bridge : {"park_bridge.json", "m_bridge.json", "harbour_bridge.json"}) files.push_back(scenes / bridge);
+    for (const fs::path& file : files) {
+        std::vector<std::pair<std::string, std::string>> texts;
+        CollectLabelTexts(nlohmann::json::parse(ReadFile(file)), "", texts);
+        for (const auto& [where, text] : texts) {
+            if (HasEnglishWord(text)) english.push_back(file.filename().string() + ": " + where + " \"" + text + "\"");
+        }
+    }
+    EXPECT_THAT(english, ::testing::IsEmpty());
+}
+
 TEST(EnglishWords, AreFoundOutsideNamesAndTags) {
     EXPECT_TRUE(HasEnglishWord("Tap to eat"));
     EXPECT_TRUE(HasEnglishWord("レベル Level"));
@@ -215,11 +255,6 @@ void CollectCodeTextIds(const std::string& source, std::set<int>& ids) {
             ids.insert(std::stoi((*it)[1].str()));
         }
     }
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
 TEST(TextTable, EveryIdentifierTheScenesAndTheCodeUseIsInAllNineLanguages) {

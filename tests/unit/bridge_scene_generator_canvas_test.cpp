@@ -207,12 +207,12 @@ TEST(CanvasComposition, MistakesNameTheFileTheObjectPathAndTheField) {
 namespace bw {
 namespace {
 
-TEST(CanvasComposition, EveryLabelWhoseTextTheCodeSetsGetsTheLanguagesFontHelper) {
+TEST(CanvasComposition, CodeSetLabelsGetTheFontHelperAndTableLabelsLoseTheirAuthoringWords) {
     const CanvasFolder folder({{"canvas.json", kRoot},
                                {"screen.json", Screen(R"({"name": "Rows", "components": [{"type": "UiImage"}],
         "children": [
           {"name": "Amount", "components": [{"type": "UiText", "text": "12.5K"}]},
-          {"name": "Word", "components": [{"type": "UiText"}, {"type": "LocalizationTextObject", "textID": 7}]},
+          {"name": "Word", "components": [{"type": "UiText", "text": "Seven"}, {"type": "LocalizationTextObject", "textID": 7}]},
           {"name": "Kept", "components": [{"type": "UiText"}, {"type": "LocalizationTextFontHelper", "defaultFont": "X"}]}
         ]})")}});
     const json rows = Panel(folder.Compose())["children"][1];
@@ -224,6 +224,8 @@ TEST(CanvasComposition, EveryLabelWhoseTextTheCodeSetsGetsTheLanguagesFontHelper
     EXPECT_EQ(types(rows), std::vector<std::string>{"UiImage"}) << "no label, no helper";
     EXPECT_EQ(types(rows["children"][0]), (std::vector<std::string>{"UiText", "LocalizationTextFontHelper"}));
     EXPECT_EQ(types(rows["children"][1]), (std::vector<std::string>{"UiText", "LocalizationTextObject"}));
+    EXPECT_EQ(rows["children"][1]["components"][0]["text"], "") << "the table's text replaces the file's words";
+    EXPECT_EQ(rows["children"][0]["components"][0]["text"], "12.5K") << "the code's label keeps its own";
     EXPECT_EQ(rows["children"][2]["components"].size(), 2u) << "a helper the screen gives stays the only one";
     EXPECT_EQ(rows["children"][2]["components"][1]["defaultFont"], "X");
 
