@@ -1,9 +1,12 @@
 #pragma once
-// LocalizationFonts: the fonts of one scene for the languages whose script the interface's own
-// family does not hold well. Labels ask it through SetLocalizedFonts when they are shown:
+// LocalizationFonts: the font families of one scene for the four languages that draw with
+// families of their own. Labels ask it through SetLocalizedFonts when they are shown:
 // Japanese, Simplified Chinese, Russian and Korean texts switch to these families, every other
 // language keeps the label's own. Plain labels take the plain font, rich-text labels the rich
 // one. Without a LocalizationFonts in the scene every label keeps its own font.
+//
+// It becomes instance when it wakes, and labels are shown as the scene loads, so it stands in
+// the scene before the interface (the bridge scenes have it first).
 //
 //   {"type": "LocalizationFonts", "japaneseFont": "Noto Sans CJK JP", "japaneseFontRich": ...}
 

@@ -161,8 +161,8 @@ std::string BridgeDecorationButton::DecorationText(int id) {
     return LocalizationManager::GetManager().GetLocalizedString(id);
 }
 
-// The language's name of the kind, and the number of a second or third one of the same kind
-// ("Lamp posts 2").
+// The language's name of the kind, and the digit that ends the decoration's name, which tells
+// the kinds the bridge has more than one of apart ("Lamp posts 2").
 std::string BridgeDecorationButton::Title(const std::string& name, int localizationId) {
     std::string title = DecorationText(localizationId);
     if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) {
