@@ -579,18 +579,18 @@ struct DecorationKind {
 };
 
 constexpr DecorationKind kDecorations[] = {
-    {"FlowerBeds", 200, "tree", 0.0, 0, false},
-    {"Flags1", 201, "icon_flag", 0.08, 1, false},
-    {"Benches", 202, "icon_bench", 0.15, 2, false},
-    {"LampPosts1", 203, "icon_lamp", 0.3, 3, false},
-    {"Kiosk", 204, "sandwich", 0.4, 5, true},
-    {"LampPosts2", 203, "icon_lamp", 0.5, 6, false},
-    {"Fountain", 205, "icon_fountain", 0.6, 8, true},
-    {"BoatJetty", 206, "icon_boat", 0.7, 10, false},
-    {"Bunting", 207, "icon_flag", 0.8, 12, false},
-    {"Statue", 208, "medal_gold", 0.9, 15, true},
-    {"LampPosts3", 203, "icon_lamp", 0.95, 16, false},
-    {"Flags2", 201, "icon_flag", 1.0, 0, false},
+    {"FlowerBeds", 600, "tree", 0.0, 0, false},
+    {"Flags1", 601, "icon_flag", 0.08, 1, false},
+    {"Benches", 602, "icon_bench", 0.15, 2, false},
+    {"LampPosts1", 603, "icon_lamp", 0.3, 3, false},
+    {"Kiosk", 604, "sandwich", 0.4, 5, true},
+    {"LampPosts2", 603, "icon_lamp", 0.5, 6, false},
+    {"Fountain", 605, "icon_fountain", 0.6, 8, true},
+    {"BoatJetty", 606, "icon_boat", 0.7, 10, false},
+    {"Bunting", 607, "icon_flag", 0.8, 12, false},
+    {"Statue", 608, "medal_gold", 0.9, 15, true},
+    {"LampPosts3", 603, "icon_lamp", 0.95, 16, false},
+    {"Flags2", 601, "icon_flag", 1.0, 0, false},
 };
 
 // The objects of one decoration, placed on this bridge. The near bank reaches toward +x from

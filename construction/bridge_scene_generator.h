@@ -67,7 +67,8 @@ public:
     // The descriptions in descriptionDir (every *.json but common.json), in name order.
     static std::vector<std::filesystem::path> Descriptions(const std::filesystem::path& descriptionDir);
     // The interface of canvasDir as one document ("include_templates", "templates", "objects"):
-    // canvas.json with every include and use expanded. Throws std::runtime_error naming the
+    // canvas.json with every include and use expanded, and a LocalizationTextFontHelper on every
+    // label without a LocalizationTextObject. Throws std::runtime_error naming the
     // file, the object path and the field.
     static nlohmann::ordered_json ComposeCanvas(const std::filesystem::path& canvasDir);
     // One JSON file; throws std::runtime_error naming the file when it cannot be read or parsed.

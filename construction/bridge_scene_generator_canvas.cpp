@@ -1,5 +1,7 @@
 // BridgeSceneGenerator::ComposeCanvas: the screen's interface from its files in scenes/canvas/,
-// the includes put in place and the pieces (templates with parameters) expanded.
+// the includes put in place and the pieces (templates with parameters) expanded, every label
+// whose text the code sets given a LocalizationTextFontHelper, and the authoring words of the
+// labels whose text comes from the table left out.
 
 #include <algorithm>
 #include <fstream>
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr const char* kRootFile = "canvas.json";
 // Pieces may use pieces; this deep, one uses itself.
 constexpr int kDeepestUse = 32;
+
+void FollowLanguageFonts(json& objects);
 
 // "[2]": how a list element is known before its name is read, as the scene loader does.
 std::string Index(size_t index) {
@@ -214,6 +218,12 @@ json CanvasComposer::Compose() {
                    {"templates", root.document.value("templates", json::object())},
                    {"objects", json::array()}};
     ExpandObjects(root.document.value("objects", json::array()), "", context, canvas["objects"]);
+    FollowLanguageFonts(canvas["objects"]);
+    for (auto& [name, object] : canvas["templates"].items()) {
+        json one = json::array({object});
+        FollowLanguageFonts(one);
+        object = one[0];
+    }
     for (const auto& [name, file] : files_) {
         if (!file.included && file.document.contains("objects")) {
             throw ErrorAt(Context{file.label}, Place().Field("objects"),
@@ -434,6 +444,34 @@ const json& CanvasComposer::Parameter(const std::string& name, const Place& plac
         throw ErrorAt(context, place, "piece \"" + context.piece->name + "\" has no parameter \"" + name + "\"");
     }
     return context.values.at(name);
+}
+
+// Every label follows the language's font: one whose text comes from the table does so through
+// its LocalizationTextObject, and one whose text the code sets gets a LocalizationTextFontHelper.
+// A label whose text comes from the table carries no text of its own in the scene: the words
+// written beside its number in a screen's file are for whoever edits the file.
+void FollowLanguageFonts(json& objects) {
+    for (json& object : objects) {
+        if (!object.is_object()) continue;
+        if (object.contains("components") && object["components"].is_array()) {
+            json& components = object["components"];
+            const auto find = [&components](const char* type) {
+                return std::find_if(components.begin(), components.end(), [type](const json& component) {
+                    return component.is_object() && component.value("type", "") == type;
+                });
+            };
+            const auto label = find("UiText");
+            const auto localized = find("LocalizationTextObject");
+            if (label != components.end() && localized == components.end() &&
+                find("LocalizationTextFontHelper") == components.end()) {
+                components.push_back({{"type", "LocalizationTextFontHelper"}});
+            } else if (label != components.end() && localized != components.end() && localized->contains("textID") &&
+                       (*localized)["textID"].is_number_integer() && label->contains("text")) {
+                (*label)["text"] = "";
+            }
+        }
+        if (object.contains("children") && object["children"].is_array()) FollowLanguageFonts(object["children"]);
+    }
 }
 
 }  // namespace

@@ -31,7 +31,10 @@
 #include "world/bridge_decoration_button.h"
 #include "world/bridge_decoration_manager.h"
 #include "world/bridge_traffic.h"
+#include "localization/localization_fonts.h"
+#include "localization/localization_text_font_helper.h"
 #include "localization/localization_text_object.h"
+#include "localization/localization_texture_object.h"
 #include "localization/start_menu.h"
 #include "world/bridge_tutorial_manager.h"
 #include "world/bridge_vehicle.h"
@@ -89,6 +92,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BridgeTutorialManager>("BridgeTutorialManager");
     ComponentRegistry::Register<StartMenu>("StartMenu");
     ComponentRegistry::Register<LocalizationTextObject>("LocalizationTextObject");
+    ComponentRegistry::Register<LocalizationTextFontHelper>("LocalizationTextFontHelper");
+    ComponentRegistry::Register<LocalizationFonts>("LocalizationFonts");
+    ComponentRegistry::Register<LocalizationTextureObject>("LocalizationTextureObject");
     ComponentRegistry::Register<BridgeDecorationManager>("BridgeDecorationManager");
     ComponentRegistry::Register<BridgeDecorationButton>("BridgeDecorationButton");
     ComponentRegistry::Register<CameraScrollAndZoom>("CameraScrollAndZoom");

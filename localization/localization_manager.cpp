@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -72,62 +73,14 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 // What the finance manager adds to a shown amount: its half, as the scaling of amounts makes it.
 std::string FinanceExtra(const BigNumber& shown) { return (shown * 1.5f - shown).GetString(); }
 
-// One file of the table; false with "file:line: reason" on error.
-bool LoadLanguageFile(const std::filesystem::path& file, LocalizationLanguage language,
-                      LocalizationLanguageData& data, std::string* error) {
-    const auto fail = [&](int line, const std::string& reason) {
-        if (error) {
-            *error = line > 0 ? fmt::format("{}:{}: {}", file.string(), line, reason)
-                              : fmt::format("{}: {}", file.string(), reason);
-        }
-        return false;
-    };
+// One file of the table, read whole; false with "file: reason" when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& content, std::string* error) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
-        return fail(0, "cannot be read");
+        if (error) *error = fmt::format("{}: cannot be read", file.string());
+        return false;
     }
-    data = LocalizationLanguageData{};
-    data.language = language;
-    data.languageString = LocalizationManager::LanguageName(language);
-    std::string line;
-    int number = 0;
-    while (std::getline(stream, line)) {
-        ++number;
-        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte-order mark
-        const std::string_view content = Trimmed(line);
-        if (content.empty() || content.front() == '#') continue;
-        const size_t first = content.find('|');
-        const size_t second = first == std::string_view::npos ? first : content.find('|', first + 1);
-        if (second == std::string_view::npos) {
-            return fail(number, "expected \"id | type | text\"");
-        }
-        const std::string id(Trimmed(content.substr(0, first)));
-        char* end = nullptr;
-        const long value = std::strtol(id.c_str(), &end, 10);
-        if (id.empty() || *end != '\0' || value < 0 || value > 1000000) {
-            return fail(number, fmt::format("\"{}\" is not a text identifier", id));
-        }
-        const std::string_view type = Trimmed(content.substr(first + 1, second - first - 1));
-        const auto typeAt = std::find(std::begin(kTypeNames), std::end(kTypeNames), type);
-        if (typeAt == std::end(kTypeNames)) {
-            return fail(number, fmt::format("\"{}\" is not a text type (Menu, Ingame, Secret, Subtitle)", type));
-        }
-        const std::string_view text = Trimmed(content.substr(second + 1));
-        if (text.empty()) {
-            return fail(number, fmt::format("text {} is empty", value));
-        }
-        const bool repeated = std::any_of(data.textList.begin(), data.textList.end(),
-                                          [value](const LocalizationText& t) { return t.textID == value; });
-        if (repeated) {
-            return fail(number, fmt::format("text {} is given twice", value));
-        }
-        LocalizationText entry;
-        entry.textID = static_cast<int>(value);
-        entry.textType = static_cast<LocalizationTextType>(typeAt - std::begin(kTypeNames));
-        entry.localizedText = std::string(text);
-        data.textList.push_back(entry);
-        data.maxID = std::max(data.maxID, entry.textID + 1);
-    }
+    content.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -138,11 +91,69 @@ std::string LocalizationManager::FileName(LocalizationLanguage language) {
     return std::string(index >= 0 && index < kLanguageCount ? kFileCodes[index] : "en") + ".txt";
 }
 
+bool LocalizationManager::ParseLanguage(std::string_view content, const std::string& fileName,
+                                        LocalizationLanguage language, LocalizationLanguageData& data,
+                                        std::string* error) {
+    const auto fail = [&](int line, const std::string& reason) {
+        if (error) *error = fmt::format("{}:{}: {}", fileName, line, reason);
+        return false;
+    };
+    data = LocalizationLanguageData{};
+    data.language = language;
+    data.languageString = LanguageName(language);
+    int number = 0;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string_view::npos) end = content.size();
+        std::string_view line = content.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // a byte-order mark
+        const std::string_view text = Trimmed(line);
+        if (text.empty() || text.front() == '#') continue;
+        const size_t first = text.find('|');
+        const size_t second = first == std::string_view::npos ? first : text.find('|', first + 1);
+        if (second == std::string_view::npos) {
+            return fail(number, "expected \"id | type | text\"");
+        }
+        const std::string id(Trimmed(text.substr(0, first)));
+        char* idEnd = nullptr;
+        const long value = std::strtol(id.c_str(), &idEnd, 10);
+        if (id.empty() || *idEnd != '\0' || value < 0 || value > 1000000) {
+            return fail(number, fmt::format("\"{}\" is not a text identifier", id));
+        }
+        const std::string_view type = Trimmed(text.substr(first + 1, second - first - 1));
+        const auto typeAt = std::find(std::begin(kTypeNames), std::end(kTypeNames), type);
+        if (typeAt == std::end(kTypeNames)) {
+            return fail(number, fmt::format("\"{}\" is not a text type (Menu, Ingame, Secret, Subtitle)", type));
+        }
+        const std::string_view words = Trimmed(text.substr(second + 1));
+        if (words.empty()) {
+            return fail(number, fmt::format("text {} is empty", value));
+        }
+        const bool repeated = std::any_of(data.textList.begin(), data.textList.end(),
+                                          [value](const LocalizationText& t) { return t.textID == value; });
+        if (repeated) {
+            return fail(number, fmt::format("text {} is given twice", value));
+        }
+        LocalizationText entry;
+        entry.textID = static_cast<int>(value);
+        entry.textType = static_cast<LocalizationTextType>(typeAt - std::begin(kTypeNames));
+        entry.localizedText = std::string(words);
+        data.textList.push_back(entry);
+        data.maxID = std::max(data.maxID, entry.textID + 1);
+    }
+    return true;
+}
+
 bool LocalizationManager::LoadFolder(const std::filesystem::path& folder, std::string* error) {
     std::vector<LocalizationLanguageData> loaded(kLanguageCount);
     for (int i = 0; i < kLanguageCount; ++i) {
         const LocalizationLanguage language = static_cast<LocalizationLanguage>(i);
-        if (!LoadLanguageFile(folder / FileName(language), language, loaded[i], error)) {
+        const std::filesystem::path file = folder / FileName(language);
+        std::string content;
+        if (!ReadWholeFile(file, content, error) || !ParseLanguage(content, file.string(), language, loaded[i], error)) {
             return false;
         }
     }

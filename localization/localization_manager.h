@@ -74,6 +74,10 @@ public:
     // "id | type | text" (type: Menu, Ingame, Secret, Subtitle); empty lines and lines starting
     // with '#' are skipped. Returns false with a message naming the file and line on error.
     bool LoadFolder(const std::filesystem::path& folder, std::string* error);
+    // One language's file already read: the lines as LoadFolder reads them. False with
+    // "fileName:line: reason" on the first bad line.
+    static bool ParseLanguage(std::string_view content, const std::string& fileName, LocalizationLanguage language,
+                              LocalizationLanguageData& data, std::string* error);
     // The file name of a language ("en.txt" ...).
     static std::string FileName(LocalizationLanguage language);
     // "<br>" to a line break.

@@ -3,6 +3,7 @@
 #include "engine/core/field_visitor.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/ui_text.h"
+#include "localization/localization_fonts.h"
 
 namespace bw {
 
@@ -11,24 +12,27 @@ void LocalizationTextObject::Reflect(FieldVisitor& visitor) {
     int type = static_cast<int>(textType);
     visitor.Field("textType", type);
     textType = static_cast<LocalizationTextType>(type);
+    visitor.Field("defaultFont", defaultFont);
+    visitor.Field("defaultFontRich", defaultFontRich);
 }
 
 void LocalizationTextObject::OnEnable() { Setup(); }
 
 void LocalizationTextObject::Setup() {
-    setupDone = true;
     UiText* label = gameObject()->GetComponent<UiText>();
     if (!label) {
         return;
     }
+    if (!setupDone) {
+        if (defaultFont.empty()) defaultFont = label->font;
+        if (defaultFontRich.empty()) defaultFontRich = label->font;
+    }
+    setupDone = true;
     if (defaultLineSpacing < 0.0f) {
         defaultLineSpacing = label->lineSpacing;
     }
     label->SetText(LocalizationManager::GetManager().GetLocalizedString(textID));
-    // The CJK scripts set their lines at single spacing.
-    const LocalizationLanguage language = LocalizationManager::CurrentLanguage();
-    const bool single = language == LocalizationLanguage::Japanese || language == LocalizationLanguage::ChineseSimplified;
-    label->lineSpacing = single ? 1.0f : defaultLineSpacing;
+    SetLocalizedFonts(*label, defaultFont, defaultFontRich, defaultLineSpacing);
 }
 
 }  // namespace bw

@@ -1,7 +1,10 @@
 #pragma once
 // LocalizationTextObject: puts the current language's text textID on the label of its object
-// each time the object is shown, so a label shown again after the language changed follows it.
-// The label's own line spacing is captured on first use.
+// each time the object is shown, so a label shown again after the language changed follows it,
+// and sets the language's font (LocalizationFonts). The label's own fonts and line spacing are
+// captured on first use unless the scene gives them.
+
+#include <string>
 
 #include "engine/core/component.h"
 #include "localization/localization_manager.h"
@@ -13,6 +16,8 @@ public:
     // ---- set by the scene ----
     int textID = -1;  // -1: not set, shows "LocalizedTextNotFound"
     LocalizationTextType textType = LocalizationTextType::Ingame;
+    std::string defaultFont;      // the label's own families; "" until captured
+    std::string defaultFontRich;
 
     // ---- kept ----
     float defaultLineSpacing = -1.0f;

@@ -252,6 +252,8 @@ void BridgeCanvasMain::Awake() {
 }
 
 void BridgeCanvasMain::Start() {
+    // Before the first upgrade buttons and the level label are filled in.
+    localizedLevelString = LocalizedLevelWord();
     isLocationPickerClosed = false;
     BuildDecorationList();
     CheckDailyReward();
@@ -277,7 +279,6 @@ void BridgeCanvasMain::Start() {
     CheckWorkerUpgradesBlue();
     CheckWorkerUpgradesRed();
     CheckWorkerUpgradesYellow();
-    localizedLevelString = LocalizedLevelWord();
     GrantOwedStorePurchases();
 }
 

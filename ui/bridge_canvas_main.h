@@ -348,6 +348,8 @@ public:
 
     // The text of the word before every level number.
     static constexpr int kLevelTextID = 108;
+    // The debug panel's speed factor ("{}" in it is the factor).
+    static constexpr int kDebugSpeedTextID = 618;
 
     // Seconds of play between two showings of the rating prompt.
     static constexpr float kRateUsInterval = 240.0f;

@@ -106,7 +106,13 @@ void BridgeCanvasMain::DebugSpeedButtonPressedRight() {
 }
 
 void BridgeCanvasMain::ShowSpeedLabel() {
-    Widgets::SetLabel(SceneManager::Find("DebugTextSpeed"), fmt::format("Speed: x{}", Time::timeScale));
+    // "{}" in the language's text stands for the factor.
+    std::string text = LocalizedText(kDebugSpeedTextID);
+    const size_t at = text.find("{}");
+    if (at != std::string::npos) {
+        text.replace(at, 2, fmt::format("{}", Time::timeScale));
+    }
+    Widgets::SetLabel(SceneManager::Find("DebugTextSpeed"), text);
 }
 
 // ---- The interface switch and the bridge changes ----

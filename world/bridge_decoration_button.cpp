@@ -9,6 +9,7 @@
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_canvas_group.h"
 #include "game/bridge_game_manager.h"
+#include "localization/localization_manager.h"
 #include "services/analytics.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
@@ -32,25 +33,6 @@ void Rebind(GameObject* object, int& handlerId, std::function<void()> handler) {
         button->RemoveClickHandler(handlerId);
     }
     handlerId = button->AddClickHandler(std::move(handler));
-}
-
-// "FlowerBed2" -> "Flower Bed": the words of a name without its trailing digits.
-std::string WordsOf(const std::string& name) {
-    size_t end = name.size();
-    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
-    std::string words;
-    for (size_t i = 0; i < end; ++i) {
-        const char c = name[i];
-        if (c == '_') {
-            words += ' ';
-            continue;
-        }
-        if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && !words.empty() && words.back() != ' ') {
-            words += ' ';
-        }
-        words += c;
-    }
-    return words;
 }
 
 }  // namespace
@@ -175,19 +157,14 @@ int BridgeDecorationButton::UnlockPercentage(int layer, int bridgeWidth, int tot
     return ((layer * 200 + 200) * bridgeWidth) / totalCubes;
 }
 
-// The English texts until the localization table arrives.
 std::string BridgeDecorationButton::DecorationText(int id) {
-    switch (id) {
-        case 14: return "Ready to place";
-        case 109: return "built to unlock";
-        case 113: return "Placed";
-        default: return "LocalizedTextNotFound";
-    }
+    return LocalizationManager::GetManager().GetLocalizedString(id);
 }
 
+// The language's name of the kind, and the digit that ends the decoration's name, which tells
+// the kinds the bridge has more than one of apart ("Lamp posts 2").
 std::string BridgeDecorationButton::Title(const std::string& name, int localizationId) {
-    (void)localizationId;  // the localization table names it; until then the name's words do
-    std::string title = WordsOf(name);
+    std::string title = DecorationText(localizationId);
     if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) {
         title += ' ';
         title += name.back();

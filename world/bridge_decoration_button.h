@@ -56,7 +56,7 @@ public:
     // The unlock percentage of the subtitle: how much of the bridge is built once the asphalt
     // reaches layer, in whole percent (integer arithmetic, the quotient truncated).
     static int UnlockPercentage(int layer, int bridgeWidth, int totalCubes);
-    // The texts the entry shows by number (14 available, 109 built to unlock, 113 placed).
+    // A text of the entry from the table (14 unlocked, 109 built to unlock, 113 bought).
     static std::string DecorationText(int id);
     // The title of a decoration: its localized text, and the name's last digit when it has one.
     static std::string Title(const std::string& name, int localizationId);

@@ -26,13 +26,19 @@ constexpr int kMaxPixelSize = 512;
 constexpr int kMaxOutlinePixels = 64;
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-// Faces: the Latin family in two weights, the CJK family in two (bold by emboldening), and a
-// hollow box drawn by code for characters no font has.
-enum Face : uint8_t { kLatinRegular, kLatinBold, kCjkRegular, kCjkBold, kHollowBox };
-constexpr int kFontFaceCount = 4;
+// Faces: every family in two weights, face = family * 2 + bold. Family 0 is the default (Latin
+// and Cyrillic), family 1 the CJK fallback, the others the ones labels ask for by name. A hollow
+// box drawn by code stands for characters no font has.
+constexpr int kDefaultFamily = 0;
+constexpr int kFallbackFamily = 1;
+constexpr int kMaxFamilies = 64;
+constexpr uint8_t kHollowBox = 255;
+
+constexpr uint8_t FaceOf(int family, bool bold) { return static_cast<uint8_t>(family * 2 + (bold ? 1 : 0)); }
 
 struct FontFileChoice {
     std::string path;
+    std::string family;  // the family fontconfig matched
     int index = 0;
     bool emboldened = false;  // the file is not bold itself; the rasteriser thickens it
 };
@@ -65,7 +71,7 @@ struct Shelf {
 // One character of the text after rich-text tags are taken out.
 struct StyledCharacter {
     char32_t codepoint = 0;
-    uint8_t face = kLatinBold;
+    uint8_t face = FaceOf(kDefaultFamily, true);
     bool hasColor = false;
     float sizeUnits = 0.0f;  // at the settings' font size; shrink-to-fit scales it
     float advanceEm = 0.0f;
@@ -97,6 +103,14 @@ bool IsCjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
+
+// Korean sets its lines between words, as Latin does; Chinese and Japanese between any two
+// characters.
+bool IsHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7FF);
+}
+bool BreaksBetweenCharacters(char32_t c) { return IsCjk(c) && !IsHangul(c); }
 
 // Closing punctuation and small kana never start a line; opening brackets never end one.
 bool MayNotStartLine(char32_t c) {
@@ -213,12 +227,12 @@ bool ParseTagSize(std::string_view value, float& size) {
 }
 
 uint32_t FontKey(int face, int pixelSize, int outline) {
-    return static_cast<uint32_t>(face) | (static_cast<uint32_t>(pixelSize) << 3) | (static_cast<uint32_t>(outline) << 13);
+    return static_cast<uint32_t>(face) | (static_cast<uint32_t>(pixelSize) << 8) | (static_cast<uint32_t>(outline) << 18);
 }
 
 uint64_t GlyphKey(int face, int pixelSize, char32_t codepoint, int outline) {
     return static_cast<uint64_t>(codepoint) | (static_cast<uint64_t>(face) << 21) |
-           (static_cast<uint64_t>(pixelSize) << 24) | (static_cast<uint64_t>(outline) << 34);
+           (static_cast<uint64_t>(pixelSize) << 29) | (static_cast<uint64_t>(outline) << 39);
 }
 
 bool FindFontFile(const char* family, int weight, const char* language, FontFileChoice& choice, std::string& reason) {
@@ -249,6 +263,10 @@ bool FindFontFile(const char* family, int weight, const char* language, FontFile
     bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
     if (ok) {
         choice.path = reinterpret_cast<const char*>(file);
+        FcChar8* matchedFamily = nullptr;
+        choice.family.clear();
+        if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch && matchedFamily)
+            choice.family = reinterpret_cast<const char*>(matchedFamily);
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) choice.index = index;
         if (FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight) == FcResultMatch)
             choice.emboldened = weight >= FC_WEIGHT_BOLD && matchedWeight < FC_WEIGHT_DEMIBOLD;
@@ -261,18 +279,29 @@ bool FindFontFile(const char* family, int weight, const char* language, FontFile
 
 }  // namespace
 
+// One family in its two weights, opened at the reference size for metrics.
+struct FontFamily {
+    std::string name;
+    std::array<FontFileChoice, 2> files;  // regular, bold
+    std::array<TTF_Font*, 2> reference{};
+    // Line metrics of the bold face, em fractions.
+    float ascentEm = 0.8f;
+    float descentEm = 0.2f;
+    float lineSkipEm = 1.0f;
+};
+
 struct FontSystem::State {
     bool ready = false;
     bool ttfStarted = false;
-    std::array<FontFileChoice, 3> files;  // Latin regular, Latin bold, CJK
-    std::array<TTF_Font*, kFontFaceCount> reference{};
+    std::vector<FontFamily> families;  // [0] default, [1] CJK fallback, then by name
+    // Line metrics of the family being laid out.
     float ascentEm = 0.8f;
     float descentEm = 0.2f;
     float lineSkipEm = 1.0f;
 
     std::unordered_map<uint32_t, TTF_Font*> rasterFonts;
-    std::array<std::vector<CharacterInfo>, 2> commonCharacters;  // below kCommonLimit, per weight
-    std::unordered_map<uint32_t, CharacterInfo> otherCharacters;  // codepoint | weight << 21
+    std::vector<std::vector<CharacterInfo>> commonCharacters;  // below kCommonLimit, per label face
+    std::unordered_map<uint32_t, CharacterInfo> otherCharacters;  // codepoint | label face << 21
     std::array<KerningSlot, 4096> kerning{};
 
     std::unordered_map<uint64_t, AtlasGlyph> glyphs;
@@ -288,15 +317,80 @@ struct FontSystem::State {
 
     static constexpr char32_t kCommonLimit = 0x0600;
 
-    int FaceFileSlot(int face) const { return face == kLatinRegular ? 0 : face == kLatinBold ? 1 : 2; }
+    const FontFileChoice& FaceFile(int face) const { return families[face / 2].files[face % 2]; }
+    TTF_Font* Reference(int face) const { return families[face / 2].reference[face % 2]; }
 
     TTF_Font* OpenFace(int face, int pixelSize) const {
-        const FontFileChoice& file = files[FaceFileSlot(face)];
+        const FontFileChoice& file = FaceFile(face);
         TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index);
         if (!font) return nullptr;
-        const bool embolden = face == kCjkBold || file.emboldened;
-        if (embolden) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        if (file.emboldened) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
         return font;
+    }
+
+    // Finds the family's files through fontconfig (FcInit must have been called). A family with
+    // one weight gets its bold by emboldening.
+    static bool FindFamily(FontFamily& family, const char* language, std::string& reason) {
+        if (!FindFontFile(family.name.c_str(), FC_WEIGHT_REGULAR, language, family.files[0], reason) ||
+            !FindFontFile(family.name.c_str(), FC_WEIGHT_BOLD, language, family.files[1], reason)) {
+            return false;
+        }
+        FontFileChoice& bold = family.files[1];
+        if (bold.path == family.files[0].path && bold.index == family.files[0].index) bold.emboldened = true;
+        return true;
+    }
+
+    // Opens the family's two files at the reference size and reads its line metrics.
+    static bool OpenFamily(FontFamily& family, std::string& reason) {
+        for (int weight = 0; weight < 2; ++weight) {
+            const FontFileChoice& file = family.files[weight];
+            TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), kReferencePixelSize, file.index);
+            if (!font) {
+                reason = fmt::format("cannot open font file {}: {}", file.path, TTF_GetError());
+                return false;
+            }
+            if (file.emboldened) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+            TTF_SetFontHinting(font, TTF_HINTING_NONE);
+            family.reference[weight] = font;
+        }
+        TTF_Font* bold = family.reference[1];
+        family.ascentEm = static_cast<float>(TTF_FontAscent(bold)) / kReferencePixelSize;
+        family.descentEm = static_cast<float>(-TTF_FontDescent(bold)) / kReferencePixelSize;
+        family.lineSkipEm = static_cast<float>(TTF_FontLineSkip(bold)) / kReferencePixelSize;
+        return true;
+    }
+
+    // A family a label names (fontconfig running). When fontconfig has no such family it gives
+    // its nearest, which is said once; when that cannot be opened the default family stands in.
+    FontFamily NamedFamily(const std::string& name) const {
+        FontFamily family;
+        family.name = name;
+        std::string reason;
+        bool opened = FindFamily(family, nullptr, reason) && OpenFamily(family, reason);
+        if (!opened) {
+            CloseFamily(family);
+            family.files = families[kDefaultFamily].files;
+            opened = OpenFamily(family, reason);
+            Log::Errorf("Fonts: \"{}\" cannot be used ({}); its labels use {}", name, reason, family.files[1].path);
+        } else if (family.files[1].family != name) {
+            Log::Infof("Fonts: no family \"{}\"; fontconfig gives \"{}\"", name, family.files[1].family);
+        }
+        Log::Infof("Fonts: \"{}\": {} (regular), {} (bold)", name, family.files[0].path, family.files[1].path);
+        return family;
+    }
+
+    static void CloseFamily(FontFamily& family) {
+        for (TTF_Font*& font : family.reference) {
+            if (font) TTF_CloseFont(font);
+            font = nullptr;
+        }
+    }
+
+    void UseMetricsOf(int family) {
+        const FontFamily& chosen = families[family >= 0 && family < static_cast<int>(families.size()) ? family : 0];
+        ascentEm = chosen.ascentEm;
+        descentEm = chosen.descentEm;
+        lineSkipEm = chosen.lineSkipEm;
     }
 
     TTF_Font* RasterFont(int face, int pixelSize, int outline) {
@@ -312,46 +406,53 @@ struct FontSystem::State {
         return font;
     }
 
-    CharacterInfo ResolveCharacter(char32_t codepoint, bool bold) const {
+    // The face a character of a label in this family comes from: the family's own, else the
+    // default family's, else the CJK fallback's.
+    CharacterInfo ResolveCharacter(char32_t codepoint, int family, bool bold) const {
         CharacterInfo info;
         info.known = true;
-        const int latin = bold ? kLatinBold : kLatinRegular;
-        const int cjk = bold ? kCjkBold : kCjkRegular;
-        if (TTF_GlyphIsProvided32(reference[latin], codepoint)) {
-            info.face = static_cast<uint8_t>(latin);
-        } else if (TTF_GlyphIsProvided32(reference[cjk], codepoint)) {
-            info.face = static_cast<uint8_t>(cjk);
-        } else {
-            info.face = kHollowBox;
+        info.face = kHollowBox;
+        for (const int candidate : {family, kDefaultFamily, kFallbackFamily}) {
+            const uint8_t face = FaceOf(candidate, bold);
+            if (TTF_GlyphIsProvided32(Reference(face), codepoint)) {
+                info.face = face;
+                break;
+            }
+        }
+        if (info.face == kHollowBox) {
             info.advanceEm = 0.6f;
             return info;
         }
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-        if (TTF_GlyphMetrics32(reference[info.face], codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0)
+        if (TTF_GlyphMetrics32(Reference(info.face), codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0)
             info.advanceEm = static_cast<float>(advance) / kReferencePixelSize;
         return info;
     }
 
-    const CharacterInfo& Character(char32_t codepoint, bool bold) {
+    const CharacterInfo& Character(char32_t codepoint, int family, bool bold) {
+        const uint8_t labelFace = FaceOf(family, bold);
         if (codepoint < kCommonLimit) {
-            CharacterInfo& info = commonCharacters[bold ? 1 : 0][codepoint];
-            if (!info.known) info = ResolveCharacter(codepoint, bold);
+            if (commonCharacters.size() <= labelFace) commonCharacters.resize(labelFace + 1);
+            std::vector<CharacterInfo>& table = commonCharacters[labelFace];
+            if (table.empty()) table.assign(kCommonLimit, CharacterInfo{});
+            CharacterInfo& info = table[codepoint];
+            if (!info.known) info = ResolveCharacter(codepoint, family, bold);
             return info;
         }
-        const uint32_t key = static_cast<uint32_t>(codepoint) | (bold ? 1u << 21 : 0u);
+        const uint32_t key = static_cast<uint32_t>(codepoint) | (static_cast<uint32_t>(labelFace) << 21);
         const auto found = otherCharacters.find(key);
         if (found != otherCharacters.end()) return found->second;
-        return otherCharacters.emplace(key, ResolveCharacter(codepoint, bold)).first->second;
+        return otherCharacters.emplace(key, ResolveCharacter(codepoint, family, bold)).first->second;
     }
 
     float KerningEm(int face, char32_t previous, char32_t codepoint) {
-        if (face >= kFontFaceCount || previous == 0) return 0.0f;
+        if (face == kHollowBox || previous == 0) return 0.0f;
         const uint64_t key = (static_cast<uint64_t>(previous) | (static_cast<uint64_t>(codepoint) << 21) |
                               (static_cast<uint64_t>(face) << 42)) + 1;
         KerningSlot& slot = kerning[(key * 0x9E3779B97F4A7C15ull) >> 52];
         if (slot.key != key) {
             slot.key = key;
-            const int pixels = TTF_GetFontKerningSizeGlyphs32(reference[face], previous, codepoint);
+            const int pixels = TTF_GetFontKerningSizeGlyphs32(Reference(face), previous, codepoint);
             slot.em = pixels > -kReferencePixelSize && pixels < kReferencePixelSize
                           ? static_cast<float>(pixels) / kReferencePixelSize
                           : 0.0f;
@@ -501,6 +602,9 @@ struct FontSystem::State {
         sizeStack.clear();
         int boldDepth = 0;
         const bool baseBold = settings.weight == FontWeight::Bold;
+        const int family = settings.font > 0 && settings.font < static_cast<int>(families.size()) ? settings.font
+                                                                                                  : kDefaultFamily;
+        UseMetricsOf(family);
         size_t i = 0;
         while (i < utf8.size()) {
             if (settings.richText && utf8[i] == '<' && ParseTag(utf8, i, boldDepth)) continue;
@@ -510,7 +614,7 @@ struct FontSystem::State {
             StyledCharacter character;
             character.codepoint = codepoint == U'\t' ? U' ' : codepoint;
             const bool bold = baseBold || boldDepth > 0;
-            const CharacterInfo& info = Character(character.codepoint, bold);
+            const CharacterInfo& info = Character(character.codepoint, family, bold);
             character.face = info.face;
             character.advanceEm = codepoint == U'\n' ? 0.0f : info.advanceEm;
             character.sizeUnits = sizeStack.empty() ? settings.fontSize : sizeStack.back();
@@ -609,8 +713,9 @@ struct FontSystem::State {
                 x += kerning + advance;
                 continue;
             }
-            const bool cjk = IsCjk(character.codepoint);
-            if (i > lineStart && (cjk || IsCjk(characters[i - 1].codepoint)) && !MayNotStartLine(character.codepoint) &&
+            const bool cjk = BreaksBetweenCharacters(character.codepoint);
+            if (i > lineStart && (cjk || BreaksBetweenCharacters(characters[i - 1].codepoint)) &&
+                !MayNotStartLine(character.codepoint) &&
                 !MayNotEndLine(characters[i - 1].codepoint) && !IsSpace(characters[i - 1].codepoint)) {
                 breakAt = i;
                 widthAtBreak = visibleEnd;
@@ -747,31 +852,51 @@ bool FontSystem::Init(std::string* error) {
     // Fontconfig is needed only to choose the files; closing it again leaves nothing behind.
     std::string reason;
     if (!FcInit()) return fail("fontconfig cannot load its configuration");
-    const bool found = FindFontFile("DejaVu Sans", FC_WEIGHT_REGULAR, nullptr, state->files[0], reason) &&
-                       FindFontFile("DejaVu Sans", FC_WEIGHT_BOLD, nullptr, state->files[1], reason);
-    if (found && !FindFontFile("WenQuanYi Micro Hei", FC_WEIGHT_REGULAR, "zh-cn", state->files[2], reason))
-        state->files[2] = state->files[0];
+    // The families asked for by name (before this Init, or before a Shutdown) keep their
+    // indices, after the two built-in ones.
+    state->families.assign(2, FontFamily{});
+    FontFamily& primary = state->families[kDefaultFamily];
+    FontFamily& fallback = state->families[kFallbackFamily];
+    primary.name = "DejaVu Sans";
+    fallback.name = "WenQuanYi Micro Hei";
+    bool found = State::FindFamily(primary, nullptr, reason);
+    if (found && !State::FindFamily(fallback, "zh-cn", reason)) fallback.files = primary.files;
+    found = found && State::OpenFamily(primary, reason) && State::OpenFamily(fallback, reason);
+    if (found) {
+        for (const std::string& name : familyNames) state->families.push_back(state->NamedFamily(name));
+    }
     FcFini();
     if (!found) return fail(reason);
 
-    for (int face = 0; face < kFontFaceCount; ++face) {
-        TTF_Font* font = state->OpenFace(face, kReferencePixelSize);
-        if (!font) {
-            const FontFileChoice& file = state->files[state->FaceFileSlot(face)];
-            return fail(fmt::format("cannot open font file {}: {}", file.path, TTF_GetError()));
-        }
-        TTF_SetFontHinting(font, TTF_HINTING_NONE);
-        state->reference[face] = font;
-    }
-    TTF_Font* primary = state->reference[kLatinBold];
-    state->ascentEm = static_cast<float>(TTF_FontAscent(primary)) / kReferencePixelSize;
-    state->descentEm = static_cast<float>(-TTF_FontDescent(primary)) / kReferencePixelSize;
-    state->lineSkipEm = static_cast<float>(TTF_FontLineSkip(primary)) / kReferencePixelSize;
-    for (auto& table : state->commonCharacters) table.assign(State::kCommonLimit, CharacterInfo{});
+    state->commonCharacters.clear();
+    state->otherCharacters.clear();
     state->ready = true;
-    Log::Infof("Fonts: {} (regular), {} (bold), {} (fallback)", state->files[0].path, state->files[1].path,
-               state->files[2].path);
+    Log::Infof("Fonts: {} (regular), {} (bold), {} (fallback)", state->families[0].files[0].path,
+               state->families[0].files[1].path, state->families[1].files[0].path);
     return true;
+}
+
+int FontSystem::FontIndex(std::string_view family) {
+    if (family.empty()) return kDefaultFamily;
+    for (size_t i = 0; i < familyNames.size(); ++i) {
+        if (familyNames[i] == family) return static_cast<int>(i) + 2;
+    }
+    if (static_cast<int>(familyNames.size()) + 2 >= kMaxFamilies) {
+        Log::Errorf("Fonts: more than {} families; \"{}\" uses the default one", kMaxFamilies - 2, family);
+        return kDefaultFamily;
+    }
+    familyNames.emplace_back(family);
+    if (state && state->ready) {
+        FcInit();
+        state->families.push_back(state->NamedFamily(familyNames.back()));
+        FcFini();
+    }
+    return static_cast<int>(familyNames.size()) + 1;
+}
+
+std::string FontSystem::FamilyFontFile(int font, FontWeight weight) const {
+    if (!state || font < 0 || font >= static_cast<int>(state->families.size())) return {};
+    return state->families[font].files[weight == FontWeight::Bold ? 1 : 0].path;
 }
 
 bool FontSystem::IsReady() const { return state && state->ready; }
@@ -780,8 +905,7 @@ void FontSystem::Shutdown() {
     if (!state) return;
     for (auto& [key, font] : state->rasterFonts)
         if (font) TTF_CloseFont(font);
-    for (TTF_Font* font : state->reference)
-        if (font) TTF_CloseFont(font);
+    for (FontFamily& family : state->families) State::CloseFamily(family);
     const bool ttfStarted = state->ttfStarted;
     delete state;
     state = nullptr;
@@ -855,9 +979,9 @@ const GlyphAtlasPage& FontSystem::Page(int index) const {
 
 std::string FontSystem::FontFile(FontWeight weight) const {
     if (!state) return {};
-    return state->files[weight == FontWeight::Bold ? 1 : 0].path;
+    return FamilyFontFile(kDefaultFamily, weight);
 }
 
-std::string FontSystem::FallbackFontFile() const { return state ? state->files[2].path : std::string(); }
+std::string FontSystem::FallbackFontFile() const { return FamilyFontFile(kFallbackFamily, FontWeight::Regular); }
 
 }  // namespace bw

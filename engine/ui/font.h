@@ -1,7 +1,7 @@
 #pragma once
 // FontSystem: TrueType text for the interface. Fonts are found through fontconfig (a Latin and
-// Cyrillic family in a regular and a bold weight, and a CJK family for the characters the first
-// lacks), glyphs are rasterised on demand into grey-scale atlas pages, and text is laid out
+// Cyrillic family in a regular and a bold weight, a CJK family for the characters the first
+// lacks, and the families labels name, e.g. a Japanese one for Japanese texts), glyphs are rasterised on demand into grey-scale atlas pages, and text is laid out
 // into quads in a box: alignment, line spacing, word wrap, shrink-to-fit, an outline and a
 // small rich-text subset (<b>…</b>, <color=#RRGGBB>…</color>, <size=N>…</size>).
 //
@@ -34,6 +34,7 @@ enum class TextAlign {
 };
 
 struct TextSettings {
+    int font = 0;                // a family from FontSystem::FontIndex; 0: the default family
     FontWeight weight = FontWeight::Bold;
     float fontSize = 40.0f;      // canvas units: the font's pixel size at one pixel per unit
     float lineSpacing = 1.0f;    // times the font's line height
@@ -93,17 +94,26 @@ public:
     // The size the text takes unwrapped (maxWidth <= 0) or wrapped at maxWidth, at settings.fontSize.
     glm::vec2 Measure(std::string_view utf8, const TextSettings& settings, float maxWidth = 0.0f);
 
+    // The index of a font family for TextSettings::font, by its fontconfig name ("Noto Sans CJK
+    // JP"); 0, the default family, for "". Indices stay the same for the whole run, across
+    // Shutdown and Init. Characters a family lacks come from the default family, then from
+    // the CJK fallback.
+    int FontIndex(std::string_view family);
+
     int PageCount() const;
     const GlyphAtlasPage& Page(int index) const;
 
     // The files fontconfig chose (log lines, tests).
     std::string FontFile(FontWeight weight) const;
     std::string FallbackFontFile() const;
+    // The file of a family's weight ("" before Init or for an unknown index).
+    std::string FamilyFontFile(int font, FontWeight weight) const;
 
 private:
     FontSystem() = default;
     struct State;
     State* state = nullptr;
+    std::vector<std::string> familyNames;  // the named families, index - 2
 };
 
 }  // namespace bw

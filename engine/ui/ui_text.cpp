@@ -19,7 +19,7 @@ constexpr std::array<const char*, 9> kAlignmentNames{"UpperLeft",  "UpperCenter"
                                                      "LowerLeft",  "LowerCenter",  "LowerRight"};
 
 bool SameSettings(const TextSettings& a, const TextSettings& b) {
-    return a.weight == b.weight && a.fontSize == b.fontSize && a.lineSpacing == b.lineSpacing &&
+    return a.font == b.font && a.weight == b.weight && a.fontSize == b.fontSize && a.lineSpacing == b.lineSpacing &&
            a.alignment == b.alignment && a.wrap == b.wrap && a.bestFit == b.bestFit &&
            a.minFontSize == b.minFontSize && a.richText == b.richText && a.color == b.color &&
            a.outlineWidth == b.outlineWidth && a.outlineColor == b.outlineColor;
@@ -29,6 +29,7 @@ bool SameSettings(const TextSettings& a, const TextSettings& b) {
 
 void UiText::Reflect(FieldVisitor& visitor) {
     visitor.Field("text", text);
+    visitor.Field("font", font);
     visitor.FieldEnum("fontWeight", fontWeight, kWeightNames);
     visitor.Field("fontSize", fontSize);
     ColorField(visitor, "color", color);
@@ -51,6 +52,11 @@ void UiText::SetText(std::string_view value) {
 
 TextSettings UiText::Settings() const {
     TextSettings settings;
+    if (font != indexedFont) {
+        fontIndex = FontSystem::Get().FontIndex(font);
+        indexedFont = font;
+    }
+    settings.font = fontIndex;
     settings.weight = fontWeight;
     settings.fontSize = fontSize;
     settings.lineSpacing = lineSpacing;

@@ -26,6 +26,7 @@ class UiText : public UiPart {
 public:
     // ---- set by the scene ----
     std::string text;
+    std::string font;                                    // a font family by name; "": the default
     FontWeight fontWeight = FontWeight::Bold;            // "Regular" | "Bold"
     float fontSize = 48.0f;
     glm::vec4 color{1.0f};
@@ -42,6 +43,8 @@ public:
     // ---- operations ----
     void SetText(std::string_view value);
     const std::string& Text() const { return text; }
+    // The family the label draws with ("Noto Sans CJK JP"; "" the default one).
+    void SetFont(std::string_view family) { font.assign(family); }
     // The settings the fields above make.
     TextSettings Settings() const;
     // The layout for the current rect size and canvas scale (laid out now when stale). Needs
@@ -59,6 +62,10 @@ public:
     void Reflect(FieldVisitor& visitor) override;
 
 private:
+    // The FontSystem's index of font, looked up again when font changes.
+    mutable std::string indexedFont;
+    mutable int fontIndex = 0;
+
     TextLayout layout;
     // What the cached layout was made from.
     std::string laidOutText;

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_actions.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
+#include "localization/localization_manager.h"
 #include "services/tracking_consent.h"
 
 namespace bw {
@@ -83,10 +84,10 @@ void HouseAdNetwork::Reflect(FieldVisitor& visitor) {
     visitor.Field("bannerBackground", bannerBackground);
     visitor.Field("bannerHeight", bannerHeight);
     visitor.Field("adPictures", adPictures);
-    visitor.Field("adHeadlines", adHeadlines);
+    visitor.Field("adHeadlineTextIDs", adHeadlineTextIDs);
     visitor.Field("settingsFile", settingsFile);
-    visitor.Field("rewardPendingText", rewardPendingText);
-    visitor.Field("rewardEarnedText", rewardEarnedText);
+    visitor.Field("rewardPendingTextID", rewardPendingTextID);
+    visitor.Field("rewardEarnedTextID", rewardEarnedTextID);
 }
 
 void HouseAdNetwork::RegisterActions() {
@@ -301,8 +302,9 @@ void HouseAdNetwork::Present() {
     if (!adPictures.empty()) {
         SetPicture(adPicture, adPictures[contentIndex % adPictures.size()]);
     }
-    if (!adHeadlines.empty()) {
-        SetLabel(adHeadline, adHeadlines[contentIndex % adHeadlines.size()]);
+    if (!adHeadlineTextIDs.empty()) {
+        const int headline = adHeadlineTextIDs[contentIndex % adHeadlineTextIDs.size()];
+        SetLabel(adHeadline, LocalizationManager::GetManager().GetLocalizedString(headline));
     }
     ++contentIndex;
     shownSecondsLabel = -1;
@@ -330,8 +332,13 @@ void HouseAdNetwork::RunShowing(float seconds) {
         shownSecondsLabel = wholeLeft;
         SetLabel(countdownText, std::to_string(wholeLeft));
         if (showingFormat == AdFormat::Rewarded) {
-            SetLabel(rewardNote, wholeLeft > 0 ? fmt::format(fmt::runtime(rewardPendingText), wholeLeft)
-                                               : rewardEarnedText);
+            const LocalizationManager& texts = LocalizationManager::GetManager();
+            std::string note = texts.GetLocalizedString(wholeLeft > 0 ? rewardPendingTextID : rewardEarnedTextID);
+            const size_t at = note.find("{}");
+            if (at != std::string::npos) {
+                note.replace(at, 2, std::to_string(wholeLeft));
+            }
+            SetLabel(rewardNote, note);
         }
     }
     if (!countdownDone && left <= 0.0f) {

@@ -40,13 +40,14 @@ public:
     GameObject* banner = nullptr;           // the strip at the bottom, hidden until shown
     GameObject* bannerBackground = nullptr; // picture taking the banner's background colour
     float bannerHeight = 150.0f;            // canvas units the banner covers
-    // What the ads show, in turn: a picture and a headline each.
+    // What the ads show, in turn: a picture and a headline (a text identifier) each.
     std::vector<std::string> adPictures;
-    std::vector<std::string> adHeadlines;
+    std::vector<int> adHeadlineTextIDs;
     std::string settingsFile = "house_ads.json";  // in the data directory
-    // The reward note's texts: during the countdown ("{}" is the seconds left) and after it.
-    std::string rewardPendingText = "Reward in {} s";
-    std::string rewardEarnedText = "Reward earned!";
+    // The reward note's texts (identifiers): during the countdown ("{}" in the text is the
+    // seconds left) and after it.
+    int rewardPendingTextID = 621;
+    int rewardEarnedTextID = 622;
 
     // ---- kept ----
     HouseAdSettings settings;

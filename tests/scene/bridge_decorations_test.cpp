@@ -54,7 +54,7 @@ json WithDecorations(json scene) {
           {{{"type", "BridgeDecorationManager"},
             {"upgradeData",
              {{{"name", "FlowerBeds"}, {"isFree", true}, {"availableFromLayerIndex", 0}, {"cost", 0}},
-              {{"name", "LampPosts1"}, {"availableFromLayerIndex", 0}, {"cost", 100}},
+              {{"name", "LampPosts1"}, {"localizationId", 603}, {"availableFromLayerIndex", 0}, {"cost", 100}},
               {{"name", "Fountain"}, {"availableFromLayerIndex", 0}, {"cost", 200}},
               {{"name", "Statue"}, {"availableFromLayerIndex", 10}, {"cost", 50}}}},
             {"upgradeGOs", {"Decorations/Beds", "Decorations/Lamps", "Decorations/Fountain", "Decorations/Statue"}},
@@ -156,7 +156,7 @@ TEST_F(Decorations, EachEntryShowsTheOneButtonItsStateCalls) {
     }
     EXPECT_EQ(Text(Entry(1).upgradeNormalText), "100");
     EXPECT_EQ(Text(Entry(2).upgradeInactiveText), "200");
-    EXPECT_EQ(Text(Entry(1).titleText), "Lamp Posts 1");
+    EXPECT_EQ(Text(Entry(1).titleText), "Lamp posts 1") << "the language's name and the number of the name";
     EXPECT_EQ(Text(Entry(2).subtitleText), BridgeDecorationButton::DecorationText(14));
 }
 

@@ -203,3 +203,37 @@ TEST(CanvasComposition, MistakesNameTheFileTheObjectPathAndTheField) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(CanvasComposition, CodeSetLabelsGetTheFontHelperAndTableLabelsLoseTheirAuthoringWords) {
+    const CanvasFolder folder({{"canvas.json", kRoot},
+                               {"screen.json", Screen(R"({"name": "Rows", "components": [{"type": "UiImage"}],
+        "children": [
+          {"name": "Amount", "components": [{"type": "UiText", "text": "12.5K"}]},
+          {"name": "Word", "components": [{"type": "UiText", "text": "Seven"}, {"type": "LocalizationTextObject", "textID": 7}]},
+          {"name": "Kept", "components": [{"type": "UiText"}, {"type": "LocalizationTextFontHelper", "defaultFont": "X"}]}
+        ]})")}});
+    const json rows = Panel(folder.Compose())["children"][1];
+    const auto types = [](const json& object) {
+        std::vector<std::string> names;
+        for (const json& component : object["components"]) names.push_back(component["type"]);
+        return names;
+    };
+    EXPECT_EQ(types(rows), std::vector<std::string>{"UiImage"}) << "no label, no helper";
+    EXPECT_EQ(types(rows["children"][0]), (std::vector<std::string>{"UiText", "LocalizationTextFontHelper"}));
+    EXPECT_EQ(types(rows["children"][1]), (std::vector<std::string>{"UiText", "LocalizationTextObject"}));
+    EXPECT_EQ(rows["children"][1]["components"][0]["text"], "") << "the table's text replaces the file's words";
+    EXPECT_EQ(rows["children"][0]["components"][0]["text"], "12.5K") << "the code's label keeps its own";
+    EXPECT_EQ(rows["children"][2]["components"].size(), 2u) << "a helper the screen gives stays the only one";
+    EXPECT_EQ(rows["children"][2]["components"][1]["defaultFont"], "X");
+
+    const CanvasFolder withTemplate(std::map<std::string, std::string>{{"canvas.json", R"({"templates": {"Floating": {"name": "Floating",
+        "children": [{"name": "Text", "components": [{"type": "UiText", "text": "+5"}]}]}}, "objects": []})"}});
+    const json floating = withTemplate.Compose()["templates"]["Floating"]["children"][0];
+    EXPECT_EQ(types(floating), (std::vector<std::string>{"UiText", "LocalizationTextFontHelper"})) << "templates too";
+}
+
+}  // namespace
+}  // namespace bw

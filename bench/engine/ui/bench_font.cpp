@@ -53,6 +53,17 @@ void BM_LayoutCachedLabelWithOutline(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutCachedLabelWithOutline)->Arg(0);
 
+// The same labels in a family the label names (the Chinese one), beside the default family's
+// run above: the characters it lacks are looked up in the default family.
+void BM_LayoutCachedLabelInNamedFamily(benchmark::State& state) {
+    Prepare();
+    TextSettings settings;
+    settings.fontSize = 40;
+    settings.font = FontSystem::Get().FontIndex("Noto Sans CJK SC");
+    LayoutLabel(state, settings, {600, 100});
+}
+BENCHMARK(BM_LayoutCachedLabelInNamedFamily)->DenseRange(0, 3);
+
 // The label does not fit: the size is found by halving, then laid out.
 void BM_LayoutCachedLabelShrinkToFit(benchmark::State& state) {
     TextSettings settings;

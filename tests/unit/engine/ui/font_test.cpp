@@ -115,7 +115,7 @@ TEST_F(FontTest, KerningPullsLetterPairsTogether) {
     EXPECT_NEAR(Lay("HH", settings, {0, 0}).size.x, plain, 0.01f);
 }
 
-TEST_F(FontTest, WrapsAtSpacesAndBetweenCjkCharactersWithinTheWidth) {
+TEST_F(FontTest, WrapsAtSpacesAndBetweenChineseOrJapaneseCharactersWithinTheWidth) {
     struct Case {
         const char* text;
         float width;
@@ -138,6 +138,14 @@ TEST_F(FontTest, WrapsAtSpacesAndBetweenCjkCharactersWithinTheWidth) {
     }
     TextSettings settings;
     settings.alignment = TextAlign::UpperLeft;
+    // Korean breaks between words only: three words of four syllables, at a width that holds
+    // one and a half of them, make three lines.
+    settings.fontSize = 40;
+    const TextLayout korean = Lay("가나다라 마바사아 자차카타", settings, {250, 1000});
+    EXPECT_EQ(korean.lineCount, 3);
+    EXPECT_LT(korean.size.x, 180.0f);
+    EXPECT_TRUE(korean.fits);
+    settings.fontSize = TextSettings{}.fontSize;
     const TextLayout words = Lay("alpha beta", settings, {0, 0});
     const TextLayout broken = Lay("alpha\nbeta", settings, {0, 0});
     EXPECT_EQ(broken.lineCount, 2);
@@ -317,6 +325,60 @@ TEST_F(FontTest, AtlasOpensASecondPageWhenTheFirstIsFull) {
     fonts.Layout(text, settings, {0, 0}, 1.0f, layout);
     EXPECT_EQ(fonts.Page(1).revision, revision) << "cached glyphs are not drawn again";
     EXPECT_EQ(fonts.PageCount(), 2);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// The families a label names: their own files and line metrics, the default family for what
+// they lack, the same index for the same name for the whole run.
+TEST_F(FontTest, ALabelsFamilyDrawsItsOwnGlyphsAndTheDefaultFamilyFillsIn) {
+    FontSystem& fonts = FontSystem::Get();
+    const int japanese = fonts.FontIndex("Noto Sans CJK JP");
+    const int chinese = fonts.FontIndex("Noto Sans CJK SC");
+    EXPECT_EQ(fonts.FontIndex(""), 0);
+    EXPECT_EQ(fonts.FontIndex("Noto Sans CJK JP"), japanese);
+    EXPECT_NE(japanese, 0);
+    EXPECT_NE(chinese, japanese);
+    EXPECT_NE(fonts.FamilyFontFile(japanese, FontWeight::Bold).find("NotoSansCJK-Bold"), std::string::npos)
+        << fonts.FamilyFontFile(japanese, FontWeight::Bold);
+
+    TextSettings plain;
+    TextSettings inJapanese;
+    inJapanese.font = japanese;
+    TextSettings inChinese;
+    inChinese.font = chinese;
+    // A kanji whose Japanese and Chinese forms differ comes from each family's own face.
+    const TextLayout kanjiJa = Lay("直", inJapanese);
+    const TextLayout kanjiZh = Lay("直", inChinese);
+    const TextLayout kanjiFallback = Lay("直", plain);
+    ASSERT_EQ(kanjiJa.glyphs.size(), 1u);
+    EXPECT_FALSE(SameQuadSource(kanjiJa.glyphs[0], kanjiZh.glyphs[0]));
+    EXPECT_FALSE(SameQuadSource(kanjiJa.glyphs[0], kanjiFallback.glyphs[0]));
+    // Lines follow the family's own height.
+    EXPECT_GT(Lay("a\nb", inJapanese).size.y, Lay("a\nb", plain).size.y * 1.1f);
+    // Arabic is not in the CJK family: the default family draws it.
+    const TextLayout arabic = Lay("ب", inJapanese);
+    ASSERT_EQ(arabic.glyphs.size(), 1u);
+    EXPECT_TRUE(SameQuadSource(arabic.glyphs[0], Lay("ب", plain).glyphs[0]));
+
+    fonts.Shutdown();
+    std::string error;
+    ASSERT_TRUE(fonts.Init(&error)) << error;
+    EXPECT_EQ(fonts.FontIndex("Noto Sans CJK JP"), japanese) << "an index outlives a restart of the fonts";
+    EXPECT_NE(fonts.FamilyFontFile(japanese, FontWeight::Regular).find("NotoSansCJK-Regular"), std::string::npos);
+}
+
+TEST_F(FontTest, AFamilyFontconfigDoesNotKnowDrawsWithItsNearestMatch) {
+    FontSystem& fonts = FontSystem::Get();
+    TextSettings unknown;
+    unknown.font = fonts.FontIndex("No Such Family 42");
+    const TextLayout layout = Lay("Bridge 橋", unknown);
+    EXPECT_EQ(layout.glyphs.size(), 7u);
+    EXPECT_FALSE(fonts.FamilyFontFile(unknown.font, FontWeight::Bold).empty());
 }
 
 }  // namespace
