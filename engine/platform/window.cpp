@@ -339,9 +339,9 @@ void Window::BindFrameTarget() {
     }
 }
 
-void Window::BindOverlayTarget() {
+void Window::BindOverlayTarget(std::span<const glm::ivec4> hidden) {
     if (offscreenTarget) {
-        offscreenTarget->BindResolved();
+        offscreenTarget->BindResolved(hidden);
         overlayBound = true;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
