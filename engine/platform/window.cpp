@@ -339,9 +339,9 @@ void Window::BindFrameTarget() {
     }
 }
 
-void Window::BindOverlayTarget(std::span<const glm::ivec4> hidden) {
+void Window::BindOverlayTarget() {
     if (offscreenTarget) {
-        offscreenTarget->BindResolved(hidden);
+        offscreenTarget->BindResolved();
         overlayBound = true;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -18,12 +18,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 struct SDL_Window;
 union SDL_Event;
@@ -67,8 +65,7 @@ public:
     // Binds where overlays (the interface, the console) are drawn over the finished scene:
     // offscreen, the resolved single-sampled image, so they cost one sample a pixel; the
     // window's framebuffer otherwise. ReadPixels then reads that image as it is.
-    // hidden: what the overlays paint opaque to the last (see GlFramebuffer::BindResolved).
-    void BindOverlayTarget(std::span<const glm::ivec4> hidden = {});
+    void BindOverlayTarget();
     // Shows the frame (windowed); offscreen there is nothing to show.
     void SwapBuffers();
     // The current frame's pixels, RGBA, top row first, DrawableSize() large.

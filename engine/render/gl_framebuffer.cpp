@@ -96,60 +96,15 @@ void GlFramebuffer::ReadPixels(std::vector<uint8_t>& rgba) const {
     Bind();
 }
 
-void GlFramebuffer::BindResolved(std::span<const glm::ivec4> hidden) const {
+void GlFramebuffer::BindResolved() const {
     if (resolveFramebuffer == 0) {
         Bind();
         return;
     }
-    // A resolve reads every sample of a pixel; a software rasterizer pays for each one.
-    constexpr int kMaxResolveRects = 12;
-    static std::vector<glm::ivec4> rects;
-    RectsOutside({0, 0, width, height}, hidden, kMaxResolveRects, rects);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-    for (const glm::ivec4& rect : rects) {
-        const int right = rect.x + rect.z;
-        const int top = rect.y + rect.w;
-        glBlitFramebuffer(rect.x, rect.y, right, top, rect.x, rect.y, right, top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
-}
-
-void RectsOutside(const glm::ivec4& area, std::span<const glm::ivec4> hidden, int maxRects,
-                  std::vector<glm::ivec4>& out) {
-    out.assign(1, area);
-    static std::vector<glm::ivec4> order;
-    order.assign(hidden.begin(), hidden.end());
-    std::sort(order.begin(), order.end(), [](const glm::ivec4& a, const glm::ivec4& b) {
-        return static_cast<int64_t>(a.z) * a.w > static_cast<int64_t>(b.z) * b.w;
-    });
-    static std::vector<glm::ivec4> cut;
-    for (const glm::ivec4& cover : order) {
-        if (cover.z <= 0 || cover.w <= 0) {
-            continue;
-        }
-        const int coverRight = cover.x + cover.z;
-        const int coverTop = cover.y + cover.w;
-        cut.clear();
-        for (const glm::ivec4& rect : out) {
-            const int right = rect.x + rect.z;
-            const int top = rect.y + rect.w;
-            if (cover.x >= right || coverRight <= rect.x || cover.y >= top || coverTop <= rect.y) {
-                cut.push_back(rect);
-                continue;
-            }
-            // What is left of rect: the bands below and above the cover, then left and right of it.
-            const int bottom = std::max(rect.y, cover.y);
-            const int middleTop = std::min(top, coverTop);
-            if (rect.y < cover.y) cut.push_back({rect.x, rect.y, rect.z, cover.y - rect.y});
-            if (coverTop < top) cut.push_back({rect.x, coverTop, rect.z, top - coverTop});
-            if (rect.x < cover.x) cut.push_back({rect.x, bottom, cover.x - rect.x, middleTop - bottom});
-            if (coverRight < right) cut.push_back({coverRight, bottom, right - coverRight, middleTop - bottom});
-        }
-        if (static_cast<int>(cut.size()) <= maxRects) {
-            out.swap(cut);
-        }
-    }
 }
 
 void GlFramebuffer::ReadResolvedPixels(std::vector<uint8_t>& rgba) const {

@@ -4,11 +4,8 @@
 // driver (a multisampled window surface does not).
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
-
-#include <glm/vec4.hpp>
 
 namespace bw {
 
@@ -27,10 +24,8 @@ public:
     // Resolves (when multisampled) and reads RGBA8, top row first; the target stays bound.
     void ReadPixels(std::vector<uint8_t>& rgba) const;
     // Resolves (when multisampled) and binds the single-sampled copy, so what is drawn next
-    // is drawn once a pixel over the resolved image (overlays: the interface). hidden are
-    // rectangles (x, y, width, height) the next drawing paints with opaque pixels to the
-    // last: what lies under them need not be resolved, and the largest are left out.
-    void BindResolved(std::span<const glm::ivec4> hidden = {}) const;
+    // is drawn once a pixel over the resolved image (overlays: the interface).
+    void BindResolved() const;
     // Reads the single-sampled copy as it is (after BindResolved and drawing on it).
     void ReadResolvedPixels(std::vector<uint8_t>& rgba) const;
 
@@ -49,12 +44,6 @@ private:
     unsigned int resolveFramebuffer = 0;  // only when multisampled
     unsigned int resolveColorBuffer = 0;
 };
-
-// Rectangles (x, y, width, height) that together cover exactly what of area lies outside
-// the largest of hidden, at most maxRects of them: a hidden rectangle that would need more is
-// not left out.
-void RectsOutside(const glm::ivec4& area, std::span<const glm::ivec4> hidden, int maxRects,
-                  std::vector<glm::ivec4>& out);
 
 // Reads the bound read framebuffer (RGBA8) into rgba, flipping to top row first.
 void ReadFramebufferPixels(int width, int height, std::vector<uint8_t>& rgba);

@@ -5,10 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 namespace bw {
 
@@ -27,12 +25,9 @@ public:
     // does the frame's CPU work (layout, what to draw, buffers) once every camera's picture is
     // handed to the GPU, so it runs while those are rasterized; draw draws after every camera,
     // before the debug console, with the screen's framebuffer bound. Empty: nothing.
-    // opaqueAreas, when set, gives after prepare the rectangles (x, y, width, height in drawable
-    // pixels) that draw will paint with opaque pixels to the last: the scene under them never shows.
     struct InterfaceDrawer {
         std::function<void(glm::ivec2 drawableSize)> prepare;
         std::function<void(glm::ivec2 drawableSize)> draw;
-        std::function<void(std::vector<glm::ivec4>& areas)> opaqueAreas;
         explicit operator bool() const { return static_cast<bool>(draw); }
     };
     static void SetInterfaceDrawer(InterfaceDrawer drawer);

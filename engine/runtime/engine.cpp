@@ -395,14 +395,8 @@ void Engine::Render() {
         interface.prepare(size);
     }
 
-    // The interface and the console over the finished scene, one sample a pixel; what the
-    // interface hides with opaque pixels is not resolved.
-    static std::vector<glm::ivec4> hidden;
-    hidden.clear();
-    if (interface && interface.opaqueAreas) {
-        interface.opaqueAreas(hidden);
-    }
-    window->BindOverlayTarget(hidden);
+    // The interface and the console over the finished scene, one sample a pixel.
+    window->BindOverlayTarget();
 
     if (interface) {
         interface.draw(size);

@@ -552,9 +552,6 @@ bool Subtract(const UiBounds& rect, const UiBounds& cover, std::vector<UiBounds>
 // stays exactly the same.
 class HiddenParts {
 public:
-    // The opaque shapes of the last LeaveOut (screen pixels, within their clips).
-    const std::vector<UiBounds>& Covers() const { return covers; }
-
     void LeaveOut(UiDrawList& list, const std::vector<Shape>& shapes) {
         constexpr size_t kMaxCovers = 64;
         constexpr size_t kMaxPieces = 8;
@@ -751,8 +748,7 @@ UiRenderer& UiRenderer::Get() {
 
 void UiRenderer::Install() {
     Presentation::SetInterfaceDrawer({[](glm::ivec2 drawableSize) { UiRenderer::Get().Prepare(drawableSize); },
-                                      [](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); },
-                                      [](std::vector<glm::ivec4>& areas) { UiRenderer::Get().OpaqueAreas(areas); }});
+                                      [](glm::ivec2 drawableSize) { UiRenderer::Get().Draw(drawableSize); }});
 }
 
 // What building a draw list keeps from frame to frame.
@@ -777,20 +773,6 @@ void UiRenderer::BuildDrawList(glm::ivec2 drawableSize) {
         }
     }
     building->hidden.LeaveOut(list, building->shapes);
-}
-
-void UiRenderer::OpaqueAreas(std::vector<glm::ivec4>& areas) const {
-    if (!prepared || !building || failed || (!list.vertices.empty() && !gl)) {
-        return;
-    }
-    // Only the pixels wholly inside: those are the ones whose centres the shape's triangles cover.
-    for (const UiBounds& cover : building->hidden.Covers()) {
-        const glm::ivec2 low(static_cast<int>(std::ceil(cover.min.x)), static_cast<int>(std::ceil(cover.min.y)));
-        const glm::ivec2 high(static_cast<int>(std::floor(cover.max.x)), static_cast<int>(std::floor(cover.max.y)));
-        if (high.x > low.x && high.y > low.y) {
-            areas.push_back({low.x, low.y, high.x - low.x, high.y - low.y});
-        }
-    }
 }
 
 bool UiRenderer::EnsureGl() {

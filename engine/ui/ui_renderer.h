@@ -68,9 +68,6 @@ public:
     // nothing was. False (and one error in the log) when the GL objects cannot be made.
     bool Draw(glm::ivec2 drawableSize);
     int DrawCallsLastFrame() const { return drawCalls; }
-    // After Prepare: the rectangles (x, y, width, height in drawable pixels) Draw paints with
-    // opaque pixels to the last, appended to areas. None when nothing is prepared.
-    void OpaqueAreas(std::vector<glm::ivec4>& areas) const;
 
     // Releases the GL objects (with the context they were made in still current).
     void ReleaseGl();
