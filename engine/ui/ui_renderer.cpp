@@ -682,7 +682,8 @@ struct GpuDraw {
     int batch = 0;
     int firstVertex = 0;
     int vertexCount = 0;
-    bool plain = false;  // nothing in it samples a texture
+    bool plain = false;   // nothing in it samples a texture
+    bool opaque = false;  // plain and every vertex fully opaque: blending would give the source as it is
 };
 
 float TriangleArea(const GpuVertex* v) {
@@ -958,7 +959,7 @@ void UiRenderer::SplitIntoDraws() {
                     return;
                 }
             }
-            draws.push_back({static_cast<int>(b), first, count, plain});
+            draws.push_back({static_cast<int>(b), first, count, plain, plain});
         };
         if (batch.rawTexture != 0) {
             add(batch.firstVertex, batch.vertexCount, false);
@@ -978,6 +979,11 @@ void UiRenderer::SplitIntoDraws() {
             if (ownDraw && batch.usesPages) ++plainRuns;
             add(first, last - first, ownDraw);
             first = last;
+        }
+    }
+    for (GpuDraw& draw : draws) {
+        for (int i = draw.firstVertex; i < draw.firstVertex + draw.vertexCount && draw.opaque; ++i) {
+            draw.opaque = gl->vertices[static_cast<size_t>(i)].color.a >= 1.0f;
         }
     }
 }
@@ -1029,6 +1035,7 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     glUniform2f(gl->plainScreenSize, screen.x, screen.y);
 
     const GlProgram* used = nullptr;
+    bool blendOff = false;
     for (const GpuDraw& draw : gl->draws) {
         const UiBatch& batch = list.batches[static_cast<size_t>(draw.batch)];
         const GlProgram& program = batch.rawTexture != 0 ? gl->rawProgram : draw.plain ? gl->plainProgram : gl->pagesProgram;
@@ -1046,6 +1053,11 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
             glScissor(batch.clip.x, batch.clip.y, batch.clip.z, batch.clip.w);
         } else {
             glDisable(GL_SCISSOR_TEST);
+        }
+        // Blending a fully opaque source costs a software rasterizer a read of every pixel under it.
+        if (draw.opaque != blendOff) {
+            blendOff = draw.opaque;
+            if (blendOff) glDisable(GL_BLEND); else glEnable(GL_BLEND);
         }
         glDrawArrays(GL_TRIANGLES, draw.firstVertex, draw.vertexCount);
         ++drawCalls;
