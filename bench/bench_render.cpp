@@ -10,6 +10,9 @@
 // Each of the 100 repetitions is one frame, so the aggregates are per-frame figures: median,
 // mean, p95. BridgeFrame's "ratio" counter is that frame's time over one baseline frame timed
 // right after it (the same machine load for both); its median is the figure to compare.
+// all_threads_ms is the CPU time of every thread of the process a frame (llvmpipe's own
+// threads included) and cpu_ratio that over the baseline's: on a machine shared with other
+// work these move less than the wall clock does.
 
 #include <algorithm>
 #include <chrono>
