@@ -10,6 +10,9 @@
 // Each of the 100 repetitions is one frame, so the aggregates are per-frame figures: median,
 // mean, p95. BridgeFrame's "ratio" counter is that frame's time over one baseline frame timed
 // right after it (the same machine load for both); its median is the figure to compare.
+// all_threads_ms is the CPU time of every thread of the process a frame (llvmpipe's own
+// threads included) and cpu_ratio that over the baseline's: on a machine shared with other
+// work these move less than the wall clock does.
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -54,6 +59,14 @@ double P95(const std::vector<double>& values) {
 }
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// CPU time of every thread of the process so far (the rasterizer's threads included), in ms.
+double ProcessCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // Saves every segment of rows 0 .. L-2 as built and the asphalt up to L-2: the look of a
 // finished bridge while every team still has its last row to build.
@@ -275,17 +288,23 @@ void MeasureBridgeFrames(benchmark::State& state) {
     bw::Engine& engine = BridgeEngine();
     const Baseline& baseline = BaselineForTheBridge();
     Clock::duration ours{};
+    const double cpuBefore = ProcessCpuMilliseconds();
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         engine.Frame();
         engine.RenderFrame(true);
         ours += Clock::now() - start;
     }
+    const double cpuOurs = ProcessCpuMilliseconds() - cpuBefore;
     const Clock::time_point start = Clock::now();
+    const double cpuBaselineBefore = ProcessCpuMilliseconds();
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
         baseline.boxes->DrawFrame(baseline.viewProjection);
     }
     const Clock::duration theirs = Clock::now() - start;
+    const double cpuTheirs = ProcessCpuMilliseconds() - cpuBaselineBefore;
+    state.counters["all_threads_ms"] = cpuOurs / static_cast<double>(state.iterations());
+    state.counters["cpu_ratio"] = cpuOurs / std::max(cpuTheirs, 1e-9);
 
     state.counters["draw_calls"] = engine.DrawCallsLastFrame();
     state.counters["ratio"] = Milliseconds(ours) / std::max(Milliseconds(theirs), 1e-9);

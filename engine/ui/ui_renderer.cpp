@@ -73,6 +73,26 @@ void main() {
 }
 )";
 
+// Runs of plain colour (flat pieces of sprites included) big enough to pay for a draw of their
+// own: no texture unit at all, so a software rasterizer does not fetch and filter texels that
+// would be weighed at nothing.
+constexpr const char* kPlainFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in vec2 vSource;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+    fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
+// A run of plain triangles gets its own draw from this many pixels on (a few of the
+// rasterizer's 64 × 64 tiles), and a frame at most this many such draws.
+constexpr float kPlainRunPixels = 8192.0f;
+constexpr int kMaxPlainRuns = 24;
+
 constexpr const char* kRawFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -235,15 +255,16 @@ private:
         return {low.x, low.y, std::max(high.x - low.x, 0), std::max(high.y - low.y, 0)};
     }
 
-    void Vertex(const Corner& corner, const glm::vec4& color, float mode) {
-        list.vertices.push_back(UiVertex{Apply(matrix, corner.local) * scale, corner.uv, color, mode, currentPage});
+    void Vertex(const Corner& corner, const glm::vec4& color, float mode, bool flat = false) {
+        list.vertices.push_back(UiVertex{Apply(matrix, corner.local) * scale, corner.uv, color, mode, currentPage, flat});
         list.batches.back().vertexCount += 1;
     }
 
-    void Triangle(const Corner& a, const Corner& b, const Corner& c, const glm::vec4& color, float mode) {
-        Vertex(a, color, mode);
-        Vertex(b, color, mode);
-        Vertex(c, color, mode);
+    void Triangle(const Corner& a, const Corner& b, const Corner& c, const glm::vec4& color, float mode,
+                  bool flat = false) {
+        Vertex(a, color, mode, flat);
+        Vertex(b, color, mode, flat);
+        Vertex(c, color, mode, flat);
     }
 
     // Notes the vertices from firstVertex on as one shape.
@@ -283,10 +304,10 @@ private:
         const Corner lowerRight{{max.x, min.y}, {uvUpperRight.x, uvLowerLeft.y}};
         const Corner upperRight{max, uvUpperRight};
         const Corner upperLeft{{min.x, max.y}, {uvLowerLeft.x, uvUpperRight.y}};
-        Triangle(lowerLeft, lowerRight, upperRight, color, mode);
-        Triangle(lowerLeft, upperRight, upperLeft, color, mode);
         const bool plain = mode == kModeColor;
         const bool sprite = mode == kModeSprite;
+        Triangle(lowerLeft, lowerRight, upperRight, color, mode, sprite && look.uniform);
+        Triangle(lowerLeft, upperRight, upperLeft, color, mode, sprite && look.uniform);
         NoteShape(first, true, plain || (sprite && look.uniform), color.a >= 1.0f && (plain || (sprite && look.opaque)));
     }
 
@@ -656,6 +677,38 @@ struct GpuVertex {
     glm::vec2 source;  // see kVertexShader
 };
 
+// One draw call: a range of a batch's vertices and the program it takes.
+struct GpuDraw {
+    int batch = 0;
+    int firstVertex = 0;
+    int vertexCount = 0;
+    bool plain = false;   // nothing in it samples a texture
+    bool opaque = false;  // plain and every vertex fully opaque: blending would give the source as it is
+};
+
+float TriangleArea(const GpuVertex* v) {
+    const glm::vec2 a = v[1].position - v[0].position;
+    const glm::vec2 b = v[2].position - v[0].position;
+    return std::abs(a.x * b.y - a.y * b.x) * 0.5f;
+}
+
+// The colour of a flat sprite piece: any texel under it (they are all alike), straight alpha.
+glm::vec4 FlatTexel(const UiVertex& vertex) {
+    const SpriteLibrary& sprites = SpriteLibrary::Get();
+    if (vertex.page < 0 || vertex.page >= sprites.PageCount()) {
+        return glm::vec4(1.0f);
+    }
+    const SpriteAtlasPage& page = sprites.Page(vertex.page);
+    if (page.width <= 0 || page.height <= 0 ||
+        page.rgba.size() < static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 4) {
+        return glm::vec4(1.0f);
+    }
+    const int x = std::clamp(static_cast<int>(std::floor(vertex.uv.x * static_cast<float>(page.width))), 0, page.width - 1);
+    const int y = std::clamp(static_cast<int>(std::floor(vertex.uv.y * static_cast<float>(page.height))), 0, page.height - 1);
+    const uint8_t* texel = &page.rgba[(static_cast<size_t>(y) * static_cast<size_t>(page.width) + static_cast<size_t>(x)) * 4];
+    return glm::vec4(texel[0], texel[1], texel[2], texel[3]) / 255.0f;
+}
+
 }  // namespace
 
 void UiDrawList::Clear() {
@@ -671,6 +724,8 @@ struct UiRenderer::Gl {
     GLint pagesScreenSize = -1;
     GlProgram rawProgram;
     GLint rawScreenSize = -1;
+    GlProgram plainProgram;
+    GLint plainScreenSize = -1;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     size_t bufferBytes = 0;
@@ -683,6 +738,7 @@ struct UiRenderer::Gl {
     int spriteLayers = 0;
 
     std::vector<GpuVertex> vertices;
+    std::vector<GpuDraw> draws;
     std::vector<uint8_t> expanded;  // a glyph page as RGBA, on its way to its layer
 };
 
@@ -729,6 +785,7 @@ bool UiRenderer::EnsureGl() {
         // The context the objects lived in is gone with them.
         gl->pagesProgram.Abandon();
         gl->rawProgram.Abandon();
+        gl->plainProgram.Abandon();
         delete gl;
         gl = nullptr;
         failed = false;
@@ -743,7 +800,8 @@ bool UiRenderer::EnsureGl() {
     auto made = std::make_unique<Gl>();
     std::string error;
     if (!made->pagesProgram.Build(kVertexShader, kPagesFragmentShader, &error) ||
-        !made->rawProgram.Build(kVertexShader, kRawFragmentShader, &error)) {
+        !made->rawProgram.Build(kVertexShader, kRawFragmentShader, &error) ||
+        !made->plainProgram.Build(kVertexShader, kPlainFragmentShader, &error)) {
         Log::Errorf("interface renderer: {}", error);
         failed = true;
         return false;
@@ -756,6 +814,7 @@ bool UiRenderer::EnsureGl() {
     gl->rawScreenSize = gl->rawProgram.Uniform("uScreenSize");
     gl->rawProgram.Use();
     glUniform1i(gl->rawProgram.Uniform("uRaw"), 1);
+    gl->plainScreenSize = gl->plainProgram.Uniform("uScreenSize");
 
     glGenVertexArrays(1, &gl->vertexArray);
     glGenBuffers(1, &gl->vertexBuffer);
@@ -856,7 +915,10 @@ void UiRenderer::UploadVertices() {
                           : vertex.mode == kModeSprite ? vertex.page
                           : vertex.mode == kModeGlyph  ? gl->spriteLayers + vertex.page
                                                        : -1;
-        if (layer >= 0 && layer < layerCount) {
+        if (vertex.flat && vertex.mode == kModeSprite) {
+            out.color *= FlatTexel(vertex);
+            out.source = {0.0f, 0.0f};
+        } else if (layer >= 0 && layer < layerCount) {
             out.uv *= gl->uvScales[static_cast<size_t>(layer)];
             out.source = {static_cast<float>(layer), 1.0f};
         } else if (vertex.mode == kModeRawPremultiplied || vertex.mode == kModeRawStraight) {
@@ -866,12 +928,64 @@ void UiRenderer::UploadVertices() {
         }
     }
 
+    SplitIntoDraws();
+
     // Fresh storage each frame, so the driver need not wait for a frame still drawing from it.
     glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
     const size_t bytes = gl->vertices.size() * sizeof(GpuVertex);
     gl->bufferBytes = std::max(bytes, gl->bufferBytes);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl->bufferBytes), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), gl->vertices.data());
+}
+
+void UiRenderer::SplitIntoDraws() {
+    // Each batch in runs of triangles that sample a texture and triangles that do not; a run of
+    // the second kind large enough (and while the frame has draws to spare) is drawn with the
+    // plain program, the rest with the batch's own.
+    std::vector<GpuDraw>& draws = gl->draws;
+    draws.clear();
+    int plainRuns = 0;
+    for (size_t b = 0; b < list.batches.size(); ++b) {
+        const UiBatch& batch = list.batches[b];
+        const int end = batch.firstVertex + batch.vertexCount;
+        const auto add = [&](int first, int count, bool plain) {
+            if (count <= 0) {
+                return;
+            }
+            if (!draws.empty()) {
+                GpuDraw& last = draws.back();
+                if (last.batch == static_cast<int>(b) && last.plain == plain && last.firstVertex + last.vertexCount == first) {
+                    last.vertexCount += count;
+                    return;
+                }
+            }
+            draws.push_back({static_cast<int>(b), first, count, plain, plain});
+        };
+        if (batch.rawTexture != 0) {
+            add(batch.firstVertex, batch.vertexCount, false);
+            continue;
+        }
+        int first = batch.firstVertex;
+        while (first < end) {
+            const bool plain = gl->vertices[static_cast<size_t>(first)].source.y == 0.0f;
+            int last = first;
+            float area = 0.0f;
+            while (last + 3 <= end && (gl->vertices[static_cast<size_t>(last)].source.y == 0.0f) == plain) {
+                area += TriangleArea(&gl->vertices[static_cast<size_t>(last)]);
+                last += 3;
+            }
+            last = std::max(last, std::min(first + 3, end));
+            const bool ownDraw = plain && (!batch.usesPages || (area >= kPlainRunPixels && plainRuns < kMaxPlainRuns));
+            if (ownDraw && batch.usesPages) ++plainRuns;
+            add(first, last - first, ownDraw);
+            first = last;
+        }
+    }
+    for (GpuDraw& draw : draws) {
+        for (int i = draw.firstVertex; i < draw.firstVertex + draw.vertexCount && draw.opaque; ++i) {
+            draw.opaque = gl->vertices[static_cast<size_t>(i)].color.a >= 1.0f;
+        }
+    }
 }
 
 bool UiRenderer::Prepare(glm::ivec2 drawableSize) {
@@ -917,13 +1031,14 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     glUniform2f(gl->pagesScreenSize, screen.x, screen.y);
     gl->rawProgram.Use();
     glUniform2f(gl->rawScreenSize, screen.x, screen.y);
+    gl->plainProgram.Use();
+    glUniform2f(gl->plainScreenSize, screen.x, screen.y);
 
     const GlProgram* used = nullptr;
-    for (const UiBatch& batch : list.batches) {
-        if (batch.vertexCount == 0) {
-            continue;
-        }
-        const GlProgram& program = batch.rawTexture != 0 ? gl->rawProgram : gl->pagesProgram;
+    bool blendOff = false;
+    for (const GpuDraw& draw : gl->draws) {
+        const UiBatch& batch = list.batches[static_cast<size_t>(draw.batch)];
+        const GlProgram& program = batch.rawTexture != 0 ? gl->rawProgram : draw.plain ? gl->plainProgram : gl->pagesProgram;
         if (&program != used) {
             program.Use();
             used = &program;
@@ -939,7 +1054,12 @@ bool UiRenderer::Draw(glm::ivec2 drawableSize) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glDrawArrays(GL_TRIANGLES, batch.firstVertex, batch.vertexCount);
+        // Blending a fully opaque source costs a software rasterizer a read of every pixel under it.
+        if (draw.opaque != blendOff) {
+            blendOff = draw.opaque;
+            if (blendOff) glDisable(GL_BLEND); else glEnable(GL_BLEND);
+        }
+        glDrawArrays(GL_TRIANGLES, draw.firstVertex, draw.vertexCount);
         ++drawCalls;
     }
 
@@ -964,9 +1084,11 @@ void UiRenderer::ReleaseGl() {
         glDeleteVertexArrays(1, &gl->vertexArray);
         gl->pagesProgram.Destroy();
         gl->rawProgram.Destroy();
+        gl->plainProgram.Destroy();
     } else {
         gl->pagesProgram.Abandon();
         gl->rawProgram.Abandon();
+        gl->plainProgram.Abandon();
     }
     delete gl;
     gl = nullptr;

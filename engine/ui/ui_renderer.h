@@ -32,6 +32,7 @@ struct UiVertex {
     glm::vec4 color;     // sRGB, straight alpha
     float mode;          // 0 plain colour, 1 sprite page, 2 glyph page, 3 raw texture (premultiplied), 4 raw (straight)
     int page;            // the sprite page (mode 1) or glyph page (mode 2); -1 otherwise
+    bool flat = false;   // a sprite piece whose texels are all alike: drawn as its colour, no sample
 };
 
 // Triangles drawn with one call: plain colour with either sprite and glyph pages or one raw
@@ -83,6 +84,8 @@ private:
     void UploadPages();
     // This frame's vertices into the vertex buffer, with the layer each one samples.
     void UploadVertices();
+    // This frame's vertices into draw calls (see kPlainRunPixels).
+    void SplitIntoDraws();
 
     UiDrawList list;
     Building* building = nullptr;

@@ -167,7 +167,8 @@ TEST_F(UiRender, ACanvasMakesTheExpectedPixels) {
 
     ExpectColor(At(200, 400), 255, 0, 255, "the camera's image");
     EXPECT_GE(UiRenderer::Get().DrawCallsLastFrame(), 1);
-    EXPECT_LE(UiRenderer::Get().DrawCallsLastFrame(), 4) << "sprites, glyphs and the camera share few batches";
+    EXPECT_LE(UiRenderer::Get().DrawList().batches.size(), 4u) << "sprites, glyphs and the camera share few batches";
+    EXPECT_LE(UiRenderer::Get().DrawCallsLastFrame(), 12) << "and large plain areas take a few more, drawn unsampled";
 }
 
 // Parts hidden under opaque shapes are left out of the draw list and plain or uniform quads are

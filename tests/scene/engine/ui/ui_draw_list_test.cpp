@@ -110,6 +110,27 @@ TEST_F(UiDrawList, NineSlicesKeepTheirCornersWhileTheMiddleStretches) {
     EXPECT_NEAR((uvMax.x - uvMin.x) * texelsPerUv, sprite->border.x, 0.01f) << "the corner shows the border's texels";
 }
 
+// A piece whose texels are all alike (a panel's middle) is marked flat, so it can be drawn as
+// its colour without sampling; a rounded corner is not.
+TEST_F(UiDrawList, ANineSliceMiddleIsFlatAndItsCornersAreNot) {
+    SpriteLibrary::Get().Build();
+    const Sprite* sprite = SpriteLibrary::Get().Find("panel");
+    if (!sprite || sprite->border.x <= 0.0f) {
+        GTEST_SKIP() << "no nine-slice sprite \"panel\"";
+    }
+    Load(CanvasScene({Plain("Panel", {{"sizeDelta", {800, 400}}}, {{"sprite", "panel"}, {"imageType", "Sliced"}})}));
+    const auto& vertices = Build().vertices;
+    ASSERT_EQ(vertices.size(), 9u * 6u) << "nine quads";
+    const auto quadIsFlat = [&](size_t quad) {
+        bool all = true;
+        for (size_t i = quad * 6; i < quad * 6 + 6; ++i) all = all && vertices[i].flat;
+        return all;
+    };
+    EXPECT_FALSE(quadIsFlat(0)) << "the lower-left corner is rounded";
+    EXPECT_FALSE(quadIsFlat(8)) << "the upper-right corner is rounded";
+    EXPECT_TRUE(quadIsFlat(4)) << "the middle is one colour";
+}
+
 TEST_F(UiDrawList, OpacityGroupsAndButtonTintsColourTheVertices) {
     json inner = Element("Inner", {{"sizeDelta", {100, 100}}}, {{{"type", "UiCanvasGroup"}, {"alpha", 0.5}}},
                          {Plain("Dot", {{"sizeDelta", {50, 50}}}, {{"color", "#FF000080"}})});
