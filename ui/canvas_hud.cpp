@@ -372,8 +372,23 @@ void BridgeCanvasMain::BuildDecorationList() {
 }
 
 void BridgeCanvasMain::UpdateDecorationMarker() {
-    const int count = UnlockedDecorationCount();
-    const bool waiting = AnyUnlockedDecorationNotBought();
+    const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
+    const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    DecorationMarkerInputs& seen = decorationMarkerInputs;
+    const int decorationCount = decorations ? decorations->Count() : 0;
+    const float asphaltSize = segments ? segments->asphaltSize : 0.0f;
+    if (seen.decorations != decorations || seen.segments != segments || seen.count != decorationCount ||
+        seen.asphaltSize != asphaltSize || seen.bought != BridgeDecorationButton::upgradesBought) {
+        seen.decorations = decorations;
+        seen.segments = segments;
+        seen.count = decorationCount;
+        seen.asphaltSize = asphaltSize;
+        seen.bought = BridgeDecorationButton::upgradesBought;
+        decorationMarkerUnlocked = UnlockedDecorationCount();
+        decorationMarkerWaiting = AnyUnlockedDecorationNotBought();
+    }
+    const int count = decorationMarkerUnlocked;
+    const bool waiting = decorationMarkerWaiting;
     const bool marker = waiting && count != lastOpenDecorationsCount;
     Widgets::SetShown(decorationUpgradeAlert, marker);
     if (waiting && !isDecorationAlertFirstTime) {
