@@ -39,6 +39,8 @@
 
 namespace bw {
 
+class UiProgressBar;
+
 class BridgeCanvasMain : public Component {
 public:
     // One bridge of the location picker, in bridge order.
@@ -249,6 +251,10 @@ public:
         std::vector<bool> bought;
     };
     DecorationMarkerInputs decorationMarkerInputs;
+    // The bars of the three completion sliders, set every frame; looked up again only when the
+    // slider object changes (canvas objects keep their components).
+    std::array<GameObject*, 3> completionBarObjects{};
+    std::array<UiProgressBar*, 3> completionBars{};
     int decorationMarkerUnlocked = 0;        // UnlockedDecorationCount() of those inputs
     bool decorationMarkerWaiting = false;    // AnyUnlockedDecorationNotBought() of those inputs
     bool isRedTabPressed = false;              // saved "TUTORIAL_RED_TAB", ...

@@ -14,6 +14,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_progress_bar.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
 #include "services/analytics.h"
@@ -231,8 +232,15 @@ void BridgeCanvasMain::UpdateAlertsAndCompletionTracker() {
     GameObject* const bars[] = {completionSliderRed, completionSliderBlue, completionSliderYellow};
     const bool areaDone[] = {segments->areaDoneFlagRed, segments->areaDoneFlagBlue, segments->areaDoneFlagYellow};
     for (int team = 0; team < 3; ++team) {
-        if (!areaDone[team]) {
-            Widgets::SetBarValue(bars[team], segments->completionSliderValues[team]);
+        if (areaDone[team]) {
+            continue;
+        }
+        if (completionBarObjects[team] != bars[team]) {
+            completionBarObjects[team] = bars[team];
+            completionBars[team] = bars[team] ? bars[team]->GetComponent<UiProgressBar>() : nullptr;
+        }
+        if (completionBars[team]) {
+            completionBars[team]->SetValue(segments->completionSliderValues[team]);
         }
     }
 
