@@ -251,12 +251,12 @@ public:
         std::vector<bool> bought;
     };
     DecorationMarkerInputs decorationMarkerInputs;
+    int decorationMarkerUnlocked = 0;        // UnlockedDecorationCount() of those inputs
+    bool decorationMarkerWaiting = false;    // AnyUnlockedDecorationNotBought() of those inputs
     // The bars of the three completion sliders, set every frame; looked up again only when the
     // slider object changes (canvas objects keep their components).
     std::array<GameObject*, 3> completionBarObjects{};
     std::array<UiProgressBar*, 3> completionBars{};
-    int decorationMarkerUnlocked = 0;        // UnlockedDecorationCount() of those inputs
-    bool decorationMarkerWaiting = false;    // AnyUnlockedDecorationNotBought() of those inputs
     bool isRedTabPressed = false;              // saved "TUTORIAL_RED_TAB", ...
     bool isBlueTabPressed = false;
     bool isYellowTabPressed = false;
