@@ -1,10 +1,12 @@
 // The construction simulation's speed: one whole frame of Park Bridge with ten workers per
 // team at work (target <= 50 us), and a whole headless build by the scripted player, in
 // simulated seconds per wall-clock second (target >= 10,000 with the in-memory store), with the
-// in-memory store and with the SQLite store.
+// in-memory store and with the SQLite store; also per second of processor time, the steadier
+// figure where other work shares the machine.
 //
 //   build/<dir>/bench_construction --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +37,13 @@ EngineOptions ParkBridgeOptions(bool memoryStore, const fs::path& dataDir) {
     options.memoryStore = memoryStore;
     options.dataDirectory = dataDir;
     return options;
+}
+
+// The processor time this process has used, all threads.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 fs::path TempDataDir(const char* name) {
@@ -80,6 +89,7 @@ void RunWholeBuild(benchmark::State& state, bool memoryStore) {
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ProcessCpuSeconds();
         Engine engine(ParkBridgeOptions(memoryStore, dataDir));
         std::string error;
         if (!engine.Init(&error)) {
@@ -101,11 +111,14 @@ void RunWholeBuild(benchmark::State& state, bool memoryStore) {
         const double gameSeconds = Time::timeAsDouble - startGameTime;
         engine.Shutdown();
         const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpuSeconds = ProcessCpuSeconds() - startCpu;
 
         state.PauseTiming();
         fs::remove_all(dataDir);
         state.counters["game_seconds"] = gameSeconds;
         state.counters["simulated_s_per_wall_s"] = gameSeconds / wallSeconds;
+        // On a shared machine the wall clock also counts the time others had the core.
+        state.counters["simulated_s_per_cpu_s"] = gameSeconds / cpuSeconds;
         state.counters["bridge_done"] = player->bridgeDone ? 1.0 : 0.0;
         state.ResumeTiming();
     }

@@ -150,6 +150,40 @@ BigNumber ScaleWithSmallProducts(const BigNumber& a, float factor, int shift) {
     return result;
 }
 
+// ScaleWithSmallProducts for the shifts the game's factors take (0 from 1 up, 1 from 0.001),
+// with the shift known to the compiler: no loop over the groups below it, no zeroing loop, and
+// every product read at a fixed place.
+template <int Shift>
+BigNumber ScaleWithSmallProductsShifted(const BigNumber& a, float factor) {
+    static_assert(Shift == 0 || Shift == 1);
+    // The fraction of each group's product is dropped, not carried into the group below.
+    // A zero above the top group, for the shift.
+    std::array<uint32_t, kGroupCount + 1> products;
+    for (int k = 0; k < kGroupCount; ++k) {
+        const float product = factor * static_cast<float>(a.numbersList[k]);
+        products[k] = static_cast<uint32_t>(static_cast<int32_t>(product));
+    }
+    products[kGroupCount] = 0;
+
+    // The group below the shift passes on only its carry.
+    uint64_t pairCarry = Shift == 1 ? products[0] / 1000u : 0u;
+    const uint32_t* shifted = products.data() + Shift;
+    BigNumber result;
+    for (int k = 0; k + 1 < kGroupCount; k += 2) {
+        const uint64_t pair = shifted[k] + uint64_t{shifted[k + 1]} * 1000 + pairCarry;
+        pairCarry = pair / 1000000;
+        const uint32_t rest = static_cast<uint32_t>(pair - pairCarry * 1000000);
+        const uint32_t high = rest / 1000u;
+        result.numbersList[k] = static_cast<int32_t>(rest - high * 1000u);
+        result.numbersList[k + 1] = static_cast<int32_t>(high);
+    }
+    // After a shift the top group is the zero shifted in: a carry into it would have left the
+    // value before the shift.
+    result.numbersList[kGroupCount - 1] =
+        Shift == 0 ? static_cast<int32_t>((shifted[kGroupCount - 1] + pairCarry) % 1000) : 0;
+    return result;
+}
+
 // Any scaling: signed 32-bit carries that wrap, and a log line for every negative one. Out of
 // line and marked rare, so the common path above keeps its registers and its result in place.
 [[gnu::cold, gnu::noinline]] BigNumber ScaleAny(const BigNumber& a, float factor, int shift) {
@@ -633,6 +667,19 @@ BigNumber operator-(const BigNumber& a, const BigNumber& b) {
 }
 
 BigNumber operator*(const BigNumber& a, float factor) {
+    // The game's factors, from 0.001 up, take one of two straight paths: raised no time (this
+    // includes NaN, which then takes ScaleAny's log line) or once, as RaiseFactor raises.
+    if (!(factor < 1.0f)) {
+        if (SmallGroups(a) && factor <= 1.9e6f) {
+            return ScaleWithSmallProductsShifted<0>(a, factor);
+        }
+        return ScaleAny(a, factor, 0);
+    }
+    const float raisedOnce = factor * 1000.0f;
+    if (!(raisedOnce < 1.0f) && SmallGroups(a)) {
+        return ScaleWithSmallProductsShifted<1>(a, raisedOnce);
+    }
+
     // A zero factor needs no test of its own: it is raised twelve times and every group
     // shifted out.
     const int shift = RaiseFactor(factor);

@@ -43,6 +43,7 @@ namespace bw {
 
 class ShopDiamondBuyData;
 class ShopProductButton;
+class UiProgressBar;
 
 class BridgeCanvasMain : public Component {
 public:
@@ -314,6 +315,22 @@ public:
     bool isConfetteShown = false;              // shown-once "confette"
     bool isDecorationAlertFirstTime = false;   // shown-once "decoAnim"
     int lastOpenDecorationsCount = 0;
+    // The decoration marker's counts and what they were counted from: they change only when the
+    // asphalt reaches a row or a decoration is bought, and the marker asks every frame.
+    struct DecorationMarkerInputs {
+        const void* decorations = nullptr;
+        const void* segments = nullptr;
+        int count = -1;
+        float asphaltSize = 0.0f;
+        std::vector<bool> bought;
+    };
+    DecorationMarkerInputs decorationMarkerInputs;
+    int decorationMarkerUnlocked = 0;        // UnlockedDecorationCount() of those inputs
+    bool decorationMarkerWaiting = false;    // AnyUnlockedDecorationNotBought() of those inputs
+    // The bars of the three completion sliders, set every frame; looked up again only when the
+    // slider object changes (canvas objects keep their components).
+    std::array<GameObject*, 3> completionBarObjects{};
+    std::array<UiProgressBar*, 3> completionBars{};
     bool isRedTabPressed = false;              // saved "TUTORIAL_RED_TAB", ...
     bool isBlueTabPressed = false;
     bool isYellowTabPressed = false;

@@ -14,6 +14,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_progress_bar.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
 #include "services/analytics.h"
@@ -231,8 +232,15 @@ void BridgeCanvasMain::UpdateAlertsAndCompletionTracker() {
     GameObject* const bars[] = {completionSliderRed, completionSliderBlue, completionSliderYellow};
     const bool areaDone[] = {segments->areaDoneFlagRed, segments->areaDoneFlagBlue, segments->areaDoneFlagYellow};
     for (int team = 0; team < 3; ++team) {
-        if (!areaDone[team]) {
-            Widgets::SetBarValue(bars[team], segments->completionSliderValues[team]);
+        if (areaDone[team]) {
+            continue;
+        }
+        if (completionBarObjects[team] != bars[team]) {
+            completionBarObjects[team] = bars[team];
+            completionBars[team] = bars[team] ? bars[team]->GetComponent<UiProgressBar>() : nullptr;
+        }
+        if (completionBars[team]) {
+            completionBars[team]->SetValue(segments->completionSliderValues[team]);
         }
     }
 
@@ -372,8 +380,23 @@ void BridgeCanvasMain::BuildDecorationList() {
 }
 
 void BridgeCanvasMain::UpdateDecorationMarker() {
-    const int count = UnlockedDecorationCount();
-    const bool waiting = AnyUnlockedDecorationNotBought();
+    const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
+    const BridgeSegmentManager* segments = BridgeSegmentManager::instance;
+    DecorationMarkerInputs& seen = decorationMarkerInputs;
+    const int decorationCount = decorations ? decorations->Count() : 0;
+    const float asphaltSize = segments ? segments->asphaltSize : 0.0f;
+    if (seen.decorations != decorations || seen.segments != segments || seen.count != decorationCount ||
+        seen.asphaltSize != asphaltSize || seen.bought != BridgeDecorationButton::upgradesBought) {
+        seen.decorations = decorations;
+        seen.segments = segments;
+        seen.count = decorationCount;
+        seen.asphaltSize = asphaltSize;
+        seen.bought = BridgeDecorationButton::upgradesBought;
+        decorationMarkerUnlocked = UnlockedDecorationCount();
+        decorationMarkerWaiting = AnyUnlockedDecorationNotBought();
+    }
+    const int count = decorationMarkerUnlocked;
+    const bool waiting = decorationMarkerWaiting;
     const bool marker = waiting && count != lastOpenDecorationsCount;
     Widgets::SetShown(decorationUpgradeAlert, marker);
     if (waiting && !isDecorationAlertFirstTime) {

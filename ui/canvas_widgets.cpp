@@ -155,13 +155,18 @@ void CanvasWidgets::PlaceAtWorldPoint(GameObject* object, const glm::vec3& world
     UiRect* rect = object->GetComponent<UiRect>();
     const Camera* camera = Camera::Main();
     UiCanvas* canvas = rect ? rect->Canvas() : nullptr;
-    if (!rect || !camera || !canvas || canvas->ScaleFactor() <= 0.0f) {
+    const float scale = canvas ? canvas->ScaleFactor() : 0.0f;
+    if (!rect || !camera || !canvas || scale <= 0.0f) {
         object->SetPosition(world);
         return;
     }
+    // Every floating amount moves every frame: the canvas found once above takes one dirty mark
+    // for what SetAnchors and SetAnchoredPosition would each have looked it up for.
     const glm::vec3 screen = camera->WorldToScreenPoint(world, UiCanvas::ScreenSize());
-    rect->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
-    rect->SetAnchoredPosition(glm::vec2(screen) / canvas->ScaleFactor());
+    rect->anchorMin = glm::vec2(0.0f);
+    rect->anchorMax = glm::vec2(0.0f);
+    rect->anchoredPosition = glm::vec2(screen) / scale;
+    canvas->MarkLayoutDirty();
 }
 
 void CanvasWidgets::PlaceAtScreenPoint(GameObject* object, glm::vec2 screen) {

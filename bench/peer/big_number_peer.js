@@ -57,44 +57,53 @@ const bases = MakeNumbers(5, 2, 22).map((b) => new Decimal(Math.floor(b)));
 const exponents = MakeNumbers(6, 2.0, 6.0);
 const texts = values.map((v) => v.toString());
 
-// Each operation returns something derived from its result, summed into a sink, so the work
-// cannot be dropped.
+// Each operation returns its whole result, as the C++ side keeps each whole BigNumber (or text,
+// or truth value) where the compiler must make it.
 const operations = {
-  add: (i) => values[i].add(otherValues[i]).mantissa,
-  compare: (i) => (values[i].lt(otherValues[i]) ? 1 : 0),
-  multiply_float: (i) => values[i].mul(factors[i]).mantissa,
-  multiply_big: (i) => values[i].mul(smallValues[i]).mantissa,
-  to_string: (i) => values[i].toString().length,
-  to_string_full: (i) => values[i].toFixed(0).length,
-  pow_fractional: (i) => Decimal.pow(bases[i], exponents[i]).mantissa,
-  parse: (i) => new Decimal(texts[i]).mantissa,
+  add: (i) => values[i].add(otherValues[i]),
+  compare: (i) => values[i].lt(otherValues[i]),
+  multiply_float: (i) => values[i].mul(factors[i]),
+  multiply_big: (i) => values[i].mul(smallValues[i]),
+  to_string: (i) => values[i].toString(),
+  to_string_full: (i) => values[i].toFixed(0),
+  pow_fractional: (i) => Decimal.pow(bases[i], exponents[i]),
+  parse: (i) => new Decimal(texts[i]),
 };
 
+// Every result is kept in a pool of the same size as the inputs until the run ends, and a
+// value from it is read afterwards, so no work can be dropped.
+const kept = new Array(POOL_SIZE).fill(null);
 let sink = 0;
 
-function TimeRun(operation, iterations) {
-  let local = 0;
-  const start = process.hrtime.bigint();
-  for (let n = 0, i = 0; n < iterations; ++n, i = (i + 1) & POOL_MASK) {
-    local += operation(i);
-  }
-  const elapsed = process.hrtime.bigint() - start;
-  sink += local;
-  return elapsed;
+// One timing loop per operation, each compiled from its own source text: a loop shared by all
+// operations would see a different callee at its call site for every operation, and the JIT
+// would stop inlining there after the first few (the operations timed later would pay a call
+// that the C++ side, with one loop per benchmark, does not). Each loop here sees one callee.
+function MakeTimeRun() {
+  return new Function('operation', 'kept', 'POOL_MASK', `
+    return function TimeRun(iterations) {
+      const start = process.hrtime.bigint();
+      for (let n = 0, i = 0; n < iterations; ++n, i = (i + 1) & POOL_MASK) {
+        kept[i] = operation(i);
+      }
+      return process.hrtime.bigint() - start;
+    };`);
 }
 
 function NanosecondsPerOperation(operation) {
+  const timeRun = MakeTimeRun()(operation, kept, POOL_MASK);
   // Warm-up (lets the JIT compile the loop), then find a count that runs long enough.
   let iterations = 10_000;
-  TimeRun(operation, iterations);
-  while (TimeRun(operation, iterations) < MIN_RUN_NS) {
+  timeRun(iterations);
+  while (timeRun(iterations) < MIN_RUN_NS) {
     iterations *= 2;
   }
   const perOperation = [];
   for (let run = 0; run < RUNS; ++run) {
-    perOperation.push(Number(TimeRun(operation, iterations)) / iterations);
+    perOperation.push(Number(timeRun(iterations)) / iterations);
   }
   perOperation.sort((a, b) => a - b);
+  sink += String(kept[POOL_MASK]).length;
   return perOperation[Math.floor(RUNS / 2)];
 }
 

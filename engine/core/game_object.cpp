@@ -1,6 +1,7 @@
 #include "engine/core/game_object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -324,11 +325,13 @@ glm::vec3 EulerFromQuaternion(const glm::quat& rotation) {
 
 void GameObject::MarkTransformDirty() {
     // A dirty object's descendants are all dirty already: a child's matrix is only computed
-    // after its parent's, so no object is clean below a dirty one.
-    if (worldDirty) {
+    // after its parent's, so no object is clean below a dirty one. Nor does any keep its place
+    // below a dirty one: Position() keeps it only after making every ancestor clean.
+    if (worldDirty && !placeKnown) {
         return;
     }
     worldDirty = true;
+    placeKnown = false;
     for (const auto& child : children) {
         child->MarkTransformDirty();
     }
@@ -429,7 +432,47 @@ glm::vec3 GameObject::localEulerAngles() const { return EulerFromQuaternion(loca
 
 void GameObject::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(QuaternionFromEuler(degrees)); }
 
-glm::vec3 GameObject::Position() const { return glm::vec3(LocalToWorld()[3]); }
+// A moving object is asked for its place every frame, between setters that dirty its matrix
+// again: the place alone is the translation column of the world matrix, computed here with the
+// very operations UpdateWorldCache performs on it, so it equals that column bit for bit.
+// The local matrix's translation column is the position plus zero terms (a zero coordinate
+// comes out +0); a non-finite position, rotation or scale spreads NaN through those terms, so
+// it takes the whole matrix.
+namespace {
+
+bool AllFinite(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    const float sum = position.x * 0.0f + position.y * 0.0f + position.z * 0.0f + rotation.x * 0.0f +
+                      rotation.y * 0.0f + rotation.z * 0.0f + rotation.w * 0.0f + scale.x * 0.0f +
+                      scale.y * 0.0f + scale.z * 0.0f;
+    return sum == 0.0f;  // any infinity or NaN makes it NaN
+}
+
+}  // namespace
+
+glm::vec3 GameObject::Position() const {
+    if (!worldDirty) {
+        return glm::vec3(worldMatrix[3]);
+    }
+    if (placeKnown) {
+        return placeValue;
+    }
+    const glm::vec3& p = localPositionValue;
+    if (!AllFinite(p, localRotationValue, localScaleValue)) {
+        return glm::vec3(LocalToWorld()[3]);
+    }
+    const glm::vec3 local = p + glm::vec3(0.0f);
+    if (parent) {
+        const glm::mat4& above = parent->LocalToWorld();
+        for (int row = 0; row < 3; ++row) {
+            placeValue[row] =
+                ((above[0][row] * local.x + above[1][row] * local.y) + above[2][row] * local.z) + above[3][row];
+        }
+    } else {
+        placeValue = local;
+    }
+    placeKnown = true;
+    return placeValue;
+}
 
 void GameObject::SetPosition(const glm::vec3& position) {
     if (parent) {

@@ -168,6 +168,10 @@ private:
     mutable glm::mat4 inverseWorldMatrix{1.0f};
     mutable bool worldDirty = true;
     mutable bool inverseDirty = true;
+    // Position() of a dirty object, kept until it or an ancestor moves (only ever set while every
+    // ancestor is clean, so an ancestor's move reaches it through clean objects).
+    mutable glm::vec3 placeValue{0.0f};
+    mutable bool placeKnown = false;
 
     bool isActiveSelf = true;
     bool isActiveInHierarchy = false;

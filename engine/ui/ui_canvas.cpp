@@ -46,8 +46,10 @@ DrawnSize drawn;
 int nextEnableOrder = 0;
 
 glm::mat3 Placement(glm::vec2 position, float angleRadians, glm::vec2 scale) {
-    const float c = std::cos(angleRadians);
-    const float s = std::sin(angleRadians);
+    // Most of an interface is not turned: the cosine and sine of a zero are 1 and that zero.
+    const bool turned = angleRadians != 0.0f;
+    const float c = turned ? std::cos(angleRadians) : 1.0f;
+    const float s = turned ? std::sin(angleRadians) : angleRadians;
     // Columns: x axis, y axis, translation.
     return glm::mat3(glm::vec3(c * scale.x, s * scale.x, 0.0f), glm::vec3(-s * scale.y, c * scale.y, 0.0f),
                      glm::vec3(position, 1.0f));
@@ -55,6 +57,10 @@ glm::mat3 Placement(glm::vec2 position, float angleRadians, glm::vec2 scale) {
 
 // The turn about z of a rotation (the only turn a flat interface shows).
 float AngleAboutZ(const glm::quat& q) {
+    // No turn at all (the usual case) is atan2 of a zero and 1: that zero itself, sign kept.
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) {
+        return 2.0f * (q.w * q.z + q.x * q.y);
+    }
     return std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
 }
 

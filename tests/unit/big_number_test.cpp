@@ -556,6 +556,11 @@ std::vector<BigNumber> HardValues() {
         WithGroups({{0, 1023}, {1, 1023}, {2, 1023}}),
         WithGroups({{5, 1023}, {8, 1000}}),
         WithGroups({{10, 1023}, {9, 1023}}),
+        // A carry into limbs of nines: 1000 in group 0 under 999s up to group 5 and group 8.
+        WithGroups({{0, 1000}, {1, 999}, {2, 999}, {3, 999}, {4, 999}, {5, 999}}),
+        WithGroups({{0, 1000}, {1, 999}, {2, 999}, {3, 999}, {4, 999}, {5, 999}, {6, 999}, {7, 999}, {8, 999}}),
+        WithGroups({{0, 1000}, {1, 999}, {2, 999}, {3, 999}, {4, 999}, {5, 999}, {6, 999}, {7, 999}, {8, 999},
+                    {9, 999}, {10, 999}}),
         WithGroups({{0, -1}}),
         WithGroups({{1, 3}, {0, -5}}),
         WithGroups({{5, 2000}, {0, 7}}),

@@ -1,7 +1,10 @@
 // Objects: the transform and its cached world matrix, the hierarchy, lookups.
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -70,6 +73,80 @@ TEST_F(Objects, WorldMatricesAreGlmsProductsAndFollowTheParent) {
         rivet->SetPosition({4.0f, 5.0f, 6.0f});
         EXPECT_EQ(rivet->localPosition(), glm::vec3(glm::inverse(girderWorld) * glm::vec4(4.0f, 5.0f, 6.0f, 1.0f)))
             << "placed through the parent's inverse, kept while the parent stands still";
+    }
+}
+
+// A moved object's place, asked before its matrix is made again, is the translation of the
+// matrix made from the same values to the bit: zeros of either sign, tiny and huge coordinates,
+// turned and mirrored parents, and non-finite values (which take the matrix itself).
+TEST_F(Objects, PlaceOfAMovedObjectIsItsWorldMatrixTranslationToTheBit) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    GameObject* deck = GameObject::Create("Deck");
+    GameObject* worker = GameObject::Create("Worker", deck);
+    GameObject* loose = GameObject::Create("Loose");
+    const float coordinates[] = {0.0f, -0.0f, 1.0f, -3.5f, 1.0e-40f, -2.0e30f, 123.456f, kInfinity};
+    const glm::vec3 deckTurns[] = {glm::vec3(0.0f), {0.0f, 30.0f, 0.0f}, {15.0f, -120.0f, 90.0f}};
+    const glm::vec3 deckScales[] = {glm::vec3(1.0f), {-1.0f, 2.0f, 0.5f}};
+    const glm::vec3 workerTurns[] = {glm::vec3(0.0f), {0.0f, 75.0f, 0.0f}};
+    std::mt19937 random(11);
+    for (const glm::vec3& deckTurn : deckTurns) {
+        for (const glm::vec3& deckScale : deckScales) {
+            deck->SetLocalEulerAngles(deckTurn);
+            deck->SetLocalScale(deckScale);
+            deck->SetLocalPosition({-7.0f, 0.0f, 2.5f});
+            for (int round = 0; round < 200; ++round) {
+                const glm::vec3 place(coordinates[random() % std::size(coordinates)],
+                                      coordinates[random() % std::size(coordinates)],
+                                      coordinates[random() % std::size(coordinates)]);
+                for (GameObject* object : {worker, loose}) {
+                    object->SetLocalEulerAngles(workerTurns[random() % std::size(workerTurns)]);
+                    object->SetLocalPosition(place);
+                    const glm::vec3 asked = object->Position();
+                    const glm::vec3 fromMatrix(object->LocalToWorld()[3]);
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const bool bothNaN = std::isnan(asked[axis]) && std::isnan(fromMatrix[axis]);
+                        ASSERT_TRUE(bothNaN || std::memcmp(&asked[axis], &fromMatrix[axis], sizeof(float)) == 0)
+                            << object->name << " round " << round << " axis " << axis << ": " << asked[axis]
+                            << " vs " << fromMatrix[axis];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The place asked of a moved object is kept until it or any ancestor moves again, however
+// the moves and questions interleave.
+TEST_F(Objects, AKeptPlaceFollowsEveryLaterMoveOfTheObjectOrItsAncestors) {
+    GameObject* deck = GameObject::Create("Deck");
+    GameObject* girder = GameObject::Create("Girder", deck);
+    GameObject* rivet = GameObject::Create("Rivet", girder);
+    GameObject* const objects[] = {deck, girder, rivet};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+    for (int step = 0; step < 2000; ++step) {
+        GameObject* object = objects[random() % 3];
+        switch (random() % 4) {
+            case 0: object->SetLocalPosition({coordinate(random), coordinate(random), coordinate(random)}); break;
+            case 1: object->SetLocalEulerAngles({0.0f, 10.0f * coordinate(random), 0.0f}); break;
+            case 2: object->SetPosition({coordinate(random), coordinate(random), coordinate(random)}); break;
+            default: break;
+        }
+        GameObject* asked = objects[random() % 3];
+        const glm::vec3 place = asked->Position();
+        if (random() % 3 == 0) {
+            const glm::vec3 fromMatrix(asked->LocalToWorld()[3]);
+            ASSERT_EQ(std::memcmp(&place, &fromMatrix, sizeof(place)), 0) << asked->name << " step " << step;
+        }
+        // From the local values alone, touching no cache.
+        glm::mat4 world(1.0f);
+        for (GameObject* each : objects) {
+            world = world * (glm::translate(glm::mat4(1.0f), each->localPosition()) *
+                             glm::mat4_cast(each->localRotation()) * glm::scale(glm::mat4(1.0f), each->localScale()));
+            if (each == asked) {
+                ASSERT_TRUE(Near(place, glm::vec3(world[3]))) << asked->name << " step " << step;
+            }
+        }
     }
 }
 
