@@ -1,5 +1,7 @@
 #include "services/impression_achivements.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "engine/core/game_object.h"
@@ -93,7 +95,8 @@ void ImpressionAchivements::Listen() {
         return;
     }
     listened = network;
-    listenerId = network->AddListener({.revenuePaid = [this](const AdImpression& impression) {
+    AdNetworkListener listener;
+    listener.revenuePaid = [this](const AdImpression& impression) {
         // The unit is named by its format: its identifier is the network's configuration.
         const ImpressionAdInfo info{impression.revenue, impression.networkName, AdFormatName(impression.format)};
         if (impression.format == AdFormat::Rewarded) {
@@ -101,7 +104,8 @@ void ImpressionAchivements::Listen() {
         } else if (impression.format == AdFormat::Interstitial) {
             InterHandle(info.adUnitIdentifier, info);
         }
-    }});
+    };
+    listenerId = network->AddListener(std::move(listener));
 }
 
 void ImpressionAchivements::OnEnable() {

@@ -1,5 +1,7 @@
 #include "services/adapters/game_analytics.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "services/adapters/ad_network.h"
@@ -46,11 +48,13 @@ void DesktopGameAnalytics::SubscribeAdRevenue() {
         return;
     }
     subscribed = network;
-    listenerId = network->AddListener({.revenuePaid = [this](const AdImpression& impression) {
+    AdNetworkListener listener;
+    listener.revenuePaid = [this](const AdImpression& impression) {
         channel.Send("ad_revenue", {{"ad_format", AdFormatName(impression.format)},
                                     {"ad_source", impression.networkName},
                                     {"revenue", fmt::format("{}", impression.revenue)}});
-    }});
+    };
+    listenerId = network->AddListener(std::move(listener));
 }
 
 }  // namespace bw
