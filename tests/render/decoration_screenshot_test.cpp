@@ -119,6 +119,7 @@ TEST_F(DecorationScreens, AFinishedBridgeWithEveryDecorationBoughtShowsThemAllAn
     }
 
     if (canvas.rateUsPanel) canvas.rateUsPanel->SetActive(false);  // the finished bridge's rating prompt
+    canvas.CloseTeamDoneScreen();  // the teams' completion screen covers the site
     CameraScrollAndZoom& camera = *CameraScrollAndZoom::instance;
     const glm::vec3 start = camera.startPoint->Position();
     const glm::vec3 end = camera.endPoint->Position();
