@@ -61,8 +61,8 @@ public:
     const ListenerPose& Listener() const { return pose; }
     // How much sound the mixer has made since the device opened, in nanoseconds of its own
     // time (not the wall clock's: a busy machine delays the mixer, a paused device holds it).
-    // Waits for a mix in progress, so a change made before the call takes effect in the mix
-    // that starts at or before the value returned. -1 when OpenAL Soft cannot tell.
+    // Waits for a mix in progress, so a change asked before the call is taken up by the mix
+    // that starts at the value returned, if not sooner. -1 when OpenAL Soft cannot tell.
     long long MixedNanoseconds() const;
 
 private:
