@@ -52,11 +52,17 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(const AudioDeviceOptions& options
     const char* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     const char* version = alGetString(AL_VERSION);
     opened->description = fmt::format("OpenAL {} on \"{}\", {} Hz", version ? version : "?", name ? name : "?", frequency);
+    if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock") == ALC_TRUE) {
+        opened->readClock = alcGetProcAddress(device, "alcGetInteger64vSOFT");
+    }
     currentDevice = opened.get();
     return opened;
 }
 
 AudioDevice::~AudioDevice() {
+    // The output stops first, where it is: stopping the voices while it still mixed would
+    // end the sound on a cut (and a stretch of silence) whenever a mix came in between.
+    SetPaused(true);
     // Every source's voices first: the sources outlive the device only in tests.
     for (AudioSource* source : AudioSource::All()) {
         source->ReleaseVoices();
@@ -99,6 +105,15 @@ void AudioDevice::PlaceListener() {
     alListenerfv(AL_ORIENTATION, orientation);
     appliedPose = pose;
     listenerApplied = true;
+}
+
+long long AudioDevice::MixedNanoseconds() const {
+    if (!readClock) {
+        return -1;
+    }
+    ALCint64SOFT clock = -1;
+    reinterpret_cast<LPALCGETINTEGER64VSOFT>(readClock)(AsDevice(device), ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+    return clock;
 }
 
 void AudioDevice::SetPaused(bool pause) {

@@ -59,6 +59,11 @@ public:
     // "OpenAL 1.1 ALSOFT 1.19.1 on \"OpenAL Soft\", 44100 Hz" for the log.
     const std::string& Description() const { return description; }
     const ListenerPose& Listener() const { return pose; }
+    // How much sound the mixer has made since the device opened, in nanoseconds of its own
+    // time (not the wall clock's: a busy machine delays the mixer, a paused device holds it).
+    // Waits for a mix in progress, so a change asked before the call is taken up by the mix
+    // that starts at the value returned, if not sooner. -1 when OpenAL Soft cannot tell.
+    long long MixedNanoseconds() const;
 
 private:
     AudioDevice() = default;
@@ -73,6 +78,7 @@ private:
     ListenerPose appliedPose;
     bool listenerApplied = false;
     bool paused = false;
+    void* readClock = nullptr;  // alcGetInteger64vSOFT, or null
 };
 
 }  // namespace bw

@@ -17,6 +17,12 @@ namespace {
 constexpr const char* kRolloffNames[] = {"logarithmic", "linear", "custom"};
 // OpenAL takes no pitch of 0 or below.
 constexpr float kMinimumPitch = 0.01f;
+// OpenAL Soft eases a voice's gain to a new value over the one mix that takes the change up, at
+// most 2048 samples at a time; two such mixes after the change was asked, the voice is silent.
+constexpr long long kFadeSamples = 2 * 2048;
+// Fading voices a source keeps at most: more only if it starts over again and again within a
+// fade, the mixer running in between.
+constexpr size_t kFadingVoices = 8;
 
 // Never destroyed: sources owned by static scene state may still leave it at exit.
 std::vector<AudioSource*>& Sources() {
@@ -147,18 +153,15 @@ void AudioSource::Sync(const ListenerPose& listener) {
         pendingStop = false;
     }
 
+    const AudioDevice& device = *AudioDevice::Current();
+    if (std::any_of(fadingVoices.begin(), fadingVoices.end(), [](const Voice& voice) { return voice.fadedAt >= 0; })) {
+        StopFadedVoices(device.MixedNanoseconds());
+    }
     const unsigned buffer = clip ? clip->Buffer() : 0;
-    if (pendingPlay && buffer != 0 && mainVoice.buffer == buffer && VoicePlaying(mainVoice.id)) {
-        // Starting over: the old sound goes on a voice of its own whose gain OpenAL Soft eases
-        // to zero over its next mixing period, while a fresh voice starts. The faded voice stops
-        // at the next restart (by then long silent): stopping it sooner could come before the
-        // mixer has faded it, on a busy machine, and cut it after all.
-        if (fadingVoice.id != 0) {
-            alSourceStop(fadingVoice.id);
-        }
-        std::swap(mainVoice, fadingVoice);
-        alSourcef(fadingVoice.id, AL_GAIN, 0.0f);
-        fadingVoice.gain = 0.0f;
+    if (pendingPlay && buffer != 0 && VoicePlaying(mainVoice.id)) {
+        // Starting over: the old sound fades on a voice of its own while a fresh voice starts.
+        // (Rewinding the playing voice instead would cut it wherever it is.)
+        FadeOutMainVoice();
     }
     if (pendingPlay && mainVoice.id == 0) {
         mainVoice.id = MakeVoice();
@@ -172,6 +175,7 @@ void AudioSource::Sync(const ListenerPose& listener) {
         }
         ApplySettings(mainVoice, gain, true, position, !spatial);
         if (pendingPlay && buffer != 0) {
+            mainVoice.askedAt = device.MixedNanoseconds();
             alSourcePlay(mainVoice.id);  // a playing voice starts over
         }
     }
@@ -229,6 +233,60 @@ void AudioSource::ApplySettings(Voice& voice, float gain, bool isMain, const glm
     }
 }
 
+// A fading voice is silent for good once the mixer has mixed its fade, or when the mixer had
+// mixed none of it by the time the fade was asked (it starts silent then). Stopping it sooner
+// would cut it after all: the mixer lags behind the frames, more so on a busy machine. With
+// no mixer's time to go by, the frames since its fade are taken as enough.
+bool AudioSource::FadedOut(const Voice& voice, long long mixed) {
+    if (mixed < 0) {
+        return true;
+    }
+    const long long fadeNanoseconds = kFadeSamples * 1'000'000'000LL / std::max(AudioDevice::Current()->SampleRate(), 1);
+    return voice.fadedAt >= 0 && (voice.fadedAt == voice.askedAt || mixed - voice.fadedAt >= fadeNanoseconds);
+}
+
+void AudioSource::FadeOutMainVoice() {
+    const AudioDevice& device = *AudioDevice::Current();
+    alSourcef(mainVoice.id, AL_GAIN, 0.0f);
+    mainVoice.gain = 0.0f;
+    // Read after the change was asked: the mix that starts here at the latest takes it up.
+    mainVoice.fadedAt = device.MixedNanoseconds();
+    Voice next = SpareVoice(mainVoice.fadedAt);
+    fadingVoices.push_back(mainVoice);
+    mainVoice = next;
+}
+
+void AudioSource::StopFadedVoices(long long mixed) {
+    if (mixed < 0) {
+        return;  // they stop when their voice is taken up again
+    }
+    for (Voice& voice : fadingVoices) {
+        if (voice.fadedAt >= 0 && FadedOut(voice, mixed)) {
+            alSourceStop(voice.id);
+            voice.askedAt = voice.fadedAt = -1;
+        }
+    }
+}
+
+// A voice for the main voice's next sound: a fading one that is silent by now, else a new
+// one (id 0, made by the caller) while there are few, else the oldest fading one.
+AudioSource::Voice AudioSource::SpareVoice(long long mixed) {
+    auto spare = std::find_if(fadingVoices.begin(), fadingVoices.end(), [&](const Voice& voice) {
+        return voice.fadedAt < 0 || FadedOut(voice, mixed) || !VoicePlaying(voice.id);
+    });
+    if (spare == fadingVoices.end() && fadingVoices.size() < kFadingVoices) {
+        return Voice{};
+    }
+    if (spare == fadingVoices.end()) {
+        spare = fadingVoices.begin();  // more restarts within one fade than voices: the oldest goes
+    }
+    alSourceStop(spare->id);
+    Voice voice = *spare;
+    voice.askedAt = voice.fadedAt = -1;
+    fadingVoices.erase(spare);
+    return voice;
+}
+
 AudioSource::Voice& AudioSource::FreeOneShotVoice() {
     for (Voice& voice : oneShotVoices) {
         if (voice.id != 0 && !VoicePlaying(voice.id)) {
@@ -246,10 +304,11 @@ AudioSource::Voice& AudioSource::FreeOneShotVoice() {
 }
 
 void AudioSource::StopVoices() {
-    for (const Voice* voice : {&mainVoice, &fadingVoice}) {
-        if (voice->id != 0) {
-            alSourceStop(voice->id);
-        }
+    if (mainVoice.id != 0) {
+        alSourceStop(mainVoice.id);
+    }
+    for (const Voice& voice : fadingVoices) {
+        alSourceStop(voice.id);
     }
     for (const Voice& voice : oneShotVoices) {
         if (voice.id != 0) {
@@ -260,15 +319,16 @@ void AudioSource::StopVoices() {
 
 void AudioSource::ReleaseVoices() {
     if (DeviceOpen()) {
-        for (const Voice* voice : {&mainVoice, &fadingVoice}) {
-            if (voice->id != 0) {
-                ALuint id = voice->id;
-                alSourceStop(id);
-                alDeleteSources(1, &id);
-            }
+        if (mainVoice.id != 0) {
+            ALuint id = mainVoice.id;
+            alSourceStop(id);
+            alDeleteSources(1, &id);
         }
-        for (const Voice& voice : oneShotVoices) {
-            if (voice.id != 0) {
+        for (const std::vector<Voice>* voices : {&fadingVoices, &oneShotVoices}) {
+            for (const Voice& voice : *voices) {
+                if (voice.id == 0) {
+                    continue;
+                }
                 ALuint id = voice.id;
                 alSourceStop(id);
                 alDeleteSources(1, &id);
@@ -276,7 +336,7 @@ void AudioSource::ReleaseVoices() {
         }
     }
     mainVoice = Voice{};
-    fadingVoice = Voice{};
+    fadingVoices.clear();
     oneShotVoices.clear();
     pendingOneShots.clear();
     nextStolenVoice = 0;

@@ -52,7 +52,8 @@ public:
     // ---- called by other components ----
 
     // Plays clip from its start. A playing source starts over, its old sound faded out over a
-    // mixing period rather than cut (a cut clicks).
+    // mixing period rather than cut (a cut clicks), however close together the restarts come
+    // and however far the mixer lags behind the frames.
     void Play();
     void Stop();
     // Plays a clip once over whatever this source plays, with its pitch, position and mute,
@@ -100,15 +101,25 @@ private:
         int loop = -1;
         int relative = -1;
         glm::vec3 position{0.0f};
+        // The mixer's time (AudioDevice::MixedNanoseconds) just before it was asked to play,
+        // and just after it was asked to fade to silence; -1 when not asked.
+        long long askedAt = -1;
+        long long fadedAt = -1;
     };
 
     float GainAt(const ListenerPose& listener) const;
     void ApplySettings(Voice& voice, float gain, bool isMain, const glm::vec3& position, bool relative);
     Voice& FreeOneShotVoice();
     void StopVoices();
+    static bool FadedOut(const Voice& voice, long long mixed);
+    void FadeOutMainVoice();
+    void StopFadedVoices(long long mixed);
+    Voice SpareVoice(long long mixed);
 
     Voice mainVoice;
-    Voice fadingVoice;  // the main voice's sound before the last restart, faded to silence
+    // The main voice's sounds before the last restarts, fading to silence; once silent in the
+    // mixer's time they stop and wait to be the main voice again.
+    std::vector<Voice> fadingVoices;
     std::vector<Voice> oneShotVoices;
     std::vector<OneShot> pendingOneShots;
     int nextStolenVoice = 0;

@@ -69,6 +69,23 @@ protected:
     TempDirectory sounds{"bw-sounds"};
 };
 
+// The largest jump from one sample to the next in the left channel, and where it is (seconds).
+struct Step {
+    float size = 0.0f;
+    double at = 0.0;
+};
+
+Step LargestStep(const PcmSound& heard) {
+    Step largest;
+    for (size_t frame = 1; frame < heard.Frames(); ++frame) {
+        const float step = std::abs(heard.At(frame, 0) - heard.At(frame - 1, 0));
+        if (step > largest.size) {
+            largest = {step, static_cast<double>(frame) / heard.sampleRate};
+        }
+    }
+    return largest;
+}
+
 TEST_F(AudioSources, AFlatSourcePlaysItsClipAtItsPitchAndVolumeInBothEars) {
     WaveCapture capture(sounds.Path());
     ASSERT_TRUE(capture.IsOpen());
@@ -126,11 +143,37 @@ TEST_F(AudioSources, StartingOverFadesTheOldSoundInsteadOfCuttingIt) {
     // mid-wave would jump by up to all of it.
     const double height = ToneLevel(heard, 100.0, 0.1, 0.25, 0);
     ASSERT_GT(height, 0.1);
-    float largestStep = 0.0f;
-    for (size_t frame = 1; frame < heard.Frames(); ++frame) {
-        largestStep = std::max(largestStep, std::abs(heard.At(frame, 0) - heard.At(frame - 1, 0)));
+    const Step step = LargestStep(heard);
+    EXPECT_LT(step.size, 0.05 * height) << "at " << step.at << " s of " << heard.Seconds() << " s";
+}
+
+// The mixer takes up changes once a mixing period (23 ms here, more on many phones) and lags
+// behind the frames on a busy machine, so restarts frame after frame can come before it has
+// mixed the last one: short frames, or a mixer that fell behind. Every old sound fades all
+// the same; a run of restarts at frames' pace and one as fast as the frames can go.
+TEST_F(AudioSources, StartingOverFrameAfterFrameFadesEveryOldSound) {
+    WaveCapture capture(sounds.Path());
+    ASSERT_TRUE(capture.IsOpen());
+    AudioSource* source = MakeSource("low100", true);
+    source->Play();
+    PlayUntil(capture, 0.3);
+    for (const double frameSeconds : {0.0, 0.0, double{kFrameSeconds}, 0.0, double{kFrameSeconds}}) {
+        for (int restart = 0; restart < 6; ++restart) {
+            source->Play();
+            Time::Advance(kFrameSeconds);
+            SceneManager::Update();
+            capture.Update();
+            capture.WaitUntil(capture.Now() + frameSeconds);
+        }
+        PlayUntil(capture, capture.Now() + 0.15);
     }
-    EXPECT_LT(largestStep, 0.05 * height);
+    EXPECT_TRUE(source->IsPlaying());
+    const PcmSound heard = capture.Finish();
+
+    const double height = ToneLevel(heard, 100.0, 0.1, 0.25, 0);
+    ASSERT_GT(height, 0.1);
+    const Step step = LargestStep(heard);
+    EXPECT_LT(step.size, 0.05 * height) << "at " << step.at << " s of " << heard.Seconds() << " s";
 }
 
 TEST_F(AudioSources, MutingSilencesTheSourceAndItsOneShotsFromTheFrameItIsSetIn) {
