@@ -191,7 +191,12 @@ void AutoPlayer::OnBridgeDone() {
     if (another) {
         waitingForNextBridge = true;
         finishedBridge = BridgeSegmentManager::instance;
-        BridgeGameManager::instance->GoToNextBridge();
+        // The ending's button, as a player leaves a finished bridge; straight on without it.
+        if (BridgePlayerActions::PressEnding()) {
+            ++endingPresses;
+        } else {
+            BridgeGameManager::instance->GoToNextBridge();
+        }
         return;
     }
     if (bridgesToBuild > 1) {
@@ -302,7 +307,11 @@ void AutoPlayer::Update() {
         OnBridgeDone();
         return;
     }
-    BridgePlayerActions::ClaimTeamDone();
+    // A finished team's screen: the ad watcher watches for the bigger bonus; the others, or
+    // without a ready ad, claim the small one. Nothing while an ad covers the screen.
+    if (!AdShowing() && !(offerChoice == OfferChoice::Watch && BridgePlayerActions::WatchTeamDone())) {
+        BridgePlayerActions::ClaimTeamDone();
+    }
     PlayOffers();
 
     if (playSeconds >= nextTap) {

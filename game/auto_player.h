@@ -57,6 +57,7 @@ public:
     int offersTaken = 0;               // of those, taken (the ad's reward came, or diamonds paid)
     int offersWatched = 0;             // taken by watching an ad
     int adsClosed = 0;                 // full-screen ads closed (rewarded and interstitial)
+    int endingPresses = 0;             // finished bridges left by the ending's button (over the run)
 
     // Offers seen and neither taken nor still on screen.
     int OffersMissed() const;
