@@ -572,6 +572,7 @@ bool PlayOne(const RunSpec& spec, const fs::path& sceneList, RunOutput& output) 
                                                                 : AutoPlayer::OfferChoice::Never;
     if (spec.strategy == Strategy::NoTap) player->tapInterval = 1.0e9f;
     player->buysUpgrades = spec.strategy != Strategy::Saver;
+    player->levelsUp = false;  // the sim presses level-up and answers the popups by strategy
 
     SimPlayer* sim = object->AddComponent<SimPlayer>();
     sim->strategy = spec.strategy;

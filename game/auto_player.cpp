@@ -283,6 +283,23 @@ bool AutoPlayer::TakeOffer(int index) {
     return true;
 }
 
+void AutoPlayer::LevelUp() {
+    BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    if (!canvas) return;
+    const auto press = [](GameObject* object) {
+        UiButton* button = object && object->activeInHierarchy() ? object->GetComponent<UiButton>() : nullptr;
+        if (!button || !button->IsInteractable()) return false;
+        button->Click();
+        return true;
+    };
+    // The popup's close button shows a moment after it opens.
+    if (CanvasWidgets::IsShown(canvas->levelUpPanel)) {
+        press(canvas->levelUpExitButton);
+        return;
+    }
+    if (press(canvas->levelUpButton)) ++levelUps;
+}
+
 bool AutoPlayer::AnswerConsent() {
     const ConsentDialog* consent = ConsentDialog::instance;
     if (!consent || !consent->IsAsking()) return false;
@@ -313,6 +330,7 @@ void AutoPlayer::Update() {
         BridgePlayerActions::ClaimTeamDone();
     }
     PlayOffers();
+    if (levelsUp && !AdShowing()) LevelUp();
 
     if (playSeconds >= nextTap) {
         nextTap = playSeconds + tapInterval;
