@@ -194,6 +194,7 @@ void AutoPlayer::OnBridgeDone() {
         // The ending's button, as a player leaves a finished bridge; straight on without it.
         if (BridgePlayerActions::PressEnding()) {
             ++endingPresses;
+            Log::Infof("autoplay: the ending's button leads on to the next bridge");
         } else {
             BridgeGameManager::instance->GoToNextBridge();
         }
