@@ -14,12 +14,20 @@
 //   greedy   buys the cheapest affordable upgrade or decoration, as many as it can afford; takes
 //            no offer; taps the lunch break away
 //   saver    saves for the upgrade with the best value per cost and buys only that one
-//   idle     greedy, in sessions: plays 5 minutes, closes the game for 4 hours (offline earnings)
-//   ads      greedy, and takes every offer by watching its house ad
-//   diamonds greedy, takes every offer it can with diamonds (ten each), and buys the
-//            150-diamond pack whenever it runs short
+//   idle     greedy, in sessions: plays 5 minutes, closes the game for 4 hours (offline earnings;
+//            the device clock moves on, so a day later a bridge opens with the daily reward)
+//   ads      greedy, and takes every offer by watching its house ad: the offers, the reward
+//            popups' three times, the team-done screen's bigger bonus
+//   diamonds greedy, takes every offer and reward popup it can with diamonds (ten each), keeps
+//            the shop's speed and power boosts (x2, an hour for 15) running, warps time (five
+//            minutes for 10) after 20 s with nothing to buy, and buys the 150-diamond pack
+//            whenever fewer than 15 are left
 //   notap    greedy purchases only: never taps the lunch break nor any offer (the first lunch
 //            break never ends: the game is stopped as stuck)
+//
+// Every player but notap presses the level-up button when it shows; every player closes the
+// reward popups by their buttons (those who take nothing decline them), claims the team-done
+// bonus and leaves a finished bridge by the ending's button.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,9 +60,13 @@
 #include "game/bridge_game_manager.h"
 #include "game/bridge_player_actions.h"
 #include "game/register_game_components.h"
+#include "engine/platform/platform_services.h"
+#include "engine/ui/ui_button.h"
 #include "services/ad_manager.h"
+#include "services/adapters/house_ad_network.h"
 #include "ui/bridge_canvas_main.h"
 #include "ui/canvas_widgets.h"
+#include "ui/shop_entries.h"
 #include "world/bridge_decoration_button.h"
 #include "world/bridge_decoration_manager.h"
 
@@ -95,9 +107,12 @@ const char* NameOf(Strategy strategy) {
 constexpr float kIdleSessionSeconds = 5.0f * 60.0f;
 constexpr float kIdleAwaySeconds = 4.0f * 3600.0f;
 
-// The diamond spender's pack, bought whenever fewer diamonds are left than an offer costs.
+// The diamond spender's pack, bought whenever fewer diamonds are left than a boost of the
+// shop costs (an offer or a popup's bonus costs 10).
 constexpr int kDiamondPack = 150;
-constexpr int kOfferDiamondCost = 10;
+constexpr int kDiamondReserve = 15;
+// The diamond spender warps time after this long with nothing to buy.
+constexpr double kTimeWarpAfterSeconds = 20.0;
 
 // A game that has not finished its bridges after this much game time is cut off.
 constexpr double kMaxGameSeconds = 12.0 * 3600.0;
@@ -213,7 +228,7 @@ constexpr const char* kRowHeader =
     "longest_wait_s,cheapest_open,cheapest_open_cost\n";
 constexpr const char* kBridgeHeader =
     "strategy,seed,bridge,name,game_s,real_s,longest_wait_s,purchases,offers_seen,offers_taken,ads_watched,"
-    "diamonds_spent,packs_bought,sessions,finished,end\n";
+    "diamonds_spent,packs_bought,sessions,finished,end,level_ups,popups_taken,shop_buys\n";
 
 // What a game has done so far; a bridge's figures are the difference to its start.
 struct Tally {
@@ -227,6 +242,9 @@ struct Tally {
     int rewards = 0;
     int diamondsSpent = 0;
     int packsBought = 0;
+    int levelUps = 0;     // presses of the level-up button
+    int popupsTaken = 0;  // reward popups taken by their watch or diamond button
+    int shopBuys = 0;     // boosts and time warps bought in the shop
 };
 
 // Plays one game beside the scripted player: chooses the saver's purchases, runs the idle
@@ -247,7 +265,7 @@ public:
         BridgeGameManager* game = BridgeGameManager::instance;
         if (!game || !player || finished) return;
         const float dt = Time::deltaTime;
-        if (strategy == Strategy::Diamonds && game->diamonds < kOfferDiamondCost) {
+        if (strategy == Strategy::Diamonds && game->diamonds < kDiamondReserve) {
             ++total.packsBought;
             game->GrantDiamonds(kDiamondPack);
             lastDiamonds = game->diamonds;
@@ -259,7 +277,14 @@ public:
         CountDeltas(*game);
         // The scripted player may buy in this frame before this check sees the money.
         const bool bought = total.purchases > purchasesBefore;
-        ClosePopups();
+        // The level-up button shows once the level's progress is full: every player but the
+        // one who never taps presses it (the reward popup opens).
+        if (strategy != Strategy::NoTap && BridgeCanvasMain::instance && !AdShowing() &&
+            Press(BridgeCanvasMain::instance->levelUpButton)) {
+            ++total.levelUps;
+        }
+        AnswerPopups();
+        if (strategy == Strategy::Diamonds) UseShop(*game);
         if (strategy == Strategy::Saver && !player->bridgeDone && nextDecision <= total.gameSeconds) {
             nextDecision = total.gameSeconds + player->decisionInterval;
             while (BuyBestValue()) {
@@ -331,13 +356,79 @@ private:
         return true;
     }
 
-    // The reward popups take the reward when they open; the player closes them.
-    static void ClosePopups() {
+    // The reward popups (level-up, time away, daily reward) by their own buttons, once the
+    // close button has shown: the ad watcher watches for three times the amount, the diamond
+    // spender pays 10 diamonds for five times, the others close (declining). One press of a
+    // watch or diamond button a popup; its close button when that did not close it.
+    void AnswerPopups() {
         BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
-        if (!canvas) return;
-        for (GameObject* panel : {canvas->offlinePanel, canvas->levelUpPanel}) {
-            if (CanvasWidgets::IsShown(panel)) CanvasWidgets::SetShown(panel, false);
+        if (!canvas || AdShowing()) return;
+        struct Popup {
+            GameObject* panel;
+            GameObject* close;
+            GameObject* watch;
+            GameObject* diamonds;
+        };
+        const Popup popups[] = {
+            {canvas->levelUpPanel, canvas->levelUpExitButton, canvas->levelUpGetTripleButton,
+             canvas->levelUpDiamondBonusButton},
+            {canvas->offlinePanel, canvas->offlineExitButton, canvas->offlineGetTripleButton,
+             canvas->offlineDiamondBonusButton},
+            {canvas->dailyRewardPanel, canvas->dailyRewardExitButton, canvas->dailyRewardActivateWatchVideoButton,
+             canvas->dailyRewardDiamondBonusButton},
+        };
+        for (size_t i = 0; i < std::size(popups); ++i) {
+            const Popup& popup = popups[i];
+            if (!CanvasWidgets::IsShown(popup.panel)) {
+                popupAnswered[i] = false;
+                continue;
+            }
+            if (!CanvasWidgets::IsShown(popup.close)) continue;  // the close button shows after a delay
+            GameObject* take = strategy == Strategy::Ads        ? popup.watch
+                               : strategy == Strategy::Diamonds ? popup.diamonds
+                                                                : nullptr;
+            if (!popupAnswered[i] && take && Press(take)) {
+                popupAnswered[i] = true;
+                ++total.popupsTaken;
+                continue;
+            }
+            if (Press(popup.close)) popupAnswered[i] = false;
         }
+    }
+
+    // The diamond spender in the shop: keeps the bought speed and power boosts (x2, an hour
+    // each) running, and warps time when it has waited a while with nothing to buy.
+    void UseShop(const BridgeGameManager& game) {
+        BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+        if (!canvas || player->bridgeDone || nextShopLook > total.gameSeconds) return;
+        nextShopLook = total.gameSeconds + player->decisionInterval;
+        const bool speedRunning = game.workerSpeedDoubleTimer > 0.0f || game.workerSpeedQuadrupleTimer > 0.0f;
+        const bool powerRunning = game.workerPowerDoubleTimer > 0.0f || game.workerPowerQuadrupleTimer > 0.0f;
+        const auto buy = [&](ShopDiamondBuyData::Boost kind, int seconds) {
+            for (ShopDiamondBuyData* entry : canvas->shopDiamondBuyButtons) {
+                if (entry->Kind() != kind || entry->TotalTime() != seconds) continue;
+                if (game.diamonds < entry->diamondCost) return false;
+                canvas->OpenShop();
+                const bool pressed = Press(entry->button);
+                if (CanvasWidgets::IsShown(canvas->shopScreen)) CanvasWidgets::SetShown(canvas->shopScreen, false);
+                if (pressed) ++total.shopBuys;
+                return pressed;
+            }
+            return false;
+        };
+        if (!speedRunning) buy(ShopDiamondBuyData::Boost::SpeedX2, 3600);
+        if (!powerRunning) buy(ShopDiamondBuyData::Boost::PowerX2, 3600);
+        if (wait >= kTimeWarpAfterSeconds && buy(ShopDiamondBuyData::Boost::TimeWarp, 5 * 60)) wait = 0.0;
+    }
+
+    static bool AdShowing() { return HouseAdNetwork::instance && HouseAdNetwork::instance->IsShowing(); }
+
+    // Presses a button as a click does, when it is on screen and takes presses.
+    static bool Press(GameObject* object) {
+        UiButton* button = object ? object->GetComponent<UiButton>() : nullptr;
+        if (!button || !CanvasWidgets::IsShown(object) || !button->IsInteractable()) return false;
+        button->Click();
+        return true;
     }
 
     // Away from the game: no game time passes; on return the game pays the time away.
@@ -349,6 +440,10 @@ private:
         total.realSeconds += kIdleAwaySeconds;
         game.isPaused = false;
         game.UpdateOnUnpause(static_cast<int>(std::min<float>(kIdleAwaySeconds, game.maxOfflineHoursCap * 3600.0f)));
+        // The device's clock moves on with the time away, so a day later the next bridge opens
+        // with the daily reward, as it would for this player.
+        PlatformServices::SetClockOffset(PlatformServices::ClockOffset() +
+                                         std::chrono::seconds(static_cast<int>(kIdleAwaySeconds)));
         ++total.sessions;
     }
 
@@ -408,13 +503,14 @@ private:
     void WriteBridgeLine(const BridgeGameManager& game, const char* end) {
         const bool done = std::string(end) == "done";
         const Tally& from = atBridgeStart;
-        output->bridges += fmt::format("{},{},{},{},{:.0f},{:.0f},{:.1f},{},{},{},{},{},{},{},{},{}\n", NameOf(strategy), seed,
+        output->bridges += fmt::format("{},{},{},{},{:.0f},{:.0f},{:.1f},{},{},{},{},{},{},{},{},{},{},{},{}\n", NameOf(strategy), seed,
                                        game.levelIndex, game.bridgeName, total.gameSeconds - from.gameSeconds,
                                        total.realSeconds - from.realSeconds, longestWait,
                                        total.purchases - from.purchases, total.offersSeen - from.offersSeen,
                                        total.offersTaken - from.offersTaken, total.adsWatched - from.adsWatched,
                                        total.diamondsSpent - from.diamondsSpent, total.packsBought - from.packsBought,
-                                       total.sessions - from.sessions + 1, done ? 1 : 0, end);
+                                       total.sessions - from.sessions + 1, done ? 1 : 0, end,
+                                       total.levelUps - from.levelUps, total.popupsTaken - from.popupsTaken, total.shopBuys - from.shopBuys);
     }
 
     double nextDecision = 0.0;
@@ -428,6 +524,8 @@ private:
     bool bridgeWritten = false;
     Tally atBridgeStart;
     int ownPurchases = 0;        // the saver's, since the last count
+    bool popupAnswered[3] = {};  // the watch or diamond button of that popup was pressed
+    double nextShopLook = 0.0;
 
     // What the scripted player and the game showed last frame.
     int lastPurchases = 0;
@@ -474,6 +572,7 @@ bool PlayOne(const RunSpec& spec, const fs::path& sceneList, RunOutput& output) 
                                                                 : AutoPlayer::OfferChoice::Never;
     if (spec.strategy == Strategy::NoTap) player->tapInterval = 1.0e9f;
     player->buysUpgrades = spec.strategy != Strategy::Saver;
+    player->levelsUp = false;  // the sim presses level-up and answers the popups by strategy
 
     SimPlayer* sim = object->AddComponent<SimPlayer>();
     sim->strategy = spec.strategy;

@@ -191,7 +191,13 @@ void AutoPlayer::OnBridgeDone() {
     if (another) {
         waitingForNextBridge = true;
         finishedBridge = BridgeSegmentManager::instance;
-        BridgeGameManager::instance->GoToNextBridge();
+        // The ending's button, as a player leaves a finished bridge; straight on without it.
+        if (BridgePlayerActions::PressEnding()) {
+            ++endingPresses;
+            Log::Infof("autoplay: the ending's button leads on to the next bridge");
+        } else {
+            BridgeGameManager::instance->GoToNextBridge();
+        }
         return;
     }
     if (bridgesToBuild > 1) {
@@ -278,6 +284,23 @@ bool AutoPlayer::TakeOffer(int index) {
     return true;
 }
 
+void AutoPlayer::LevelUp() {
+    BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    if (!canvas) return;
+    const auto press = [](GameObject* object) {
+        UiButton* button = object && object->activeInHierarchy() ? object->GetComponent<UiButton>() : nullptr;
+        if (!button || !button->IsInteractable()) return false;
+        button->Click();
+        return true;
+    };
+    // The popup's close button shows a moment after it opens.
+    if (CanvasWidgets::IsShown(canvas->levelUpPanel)) {
+        press(canvas->levelUpExitButton);
+        return;
+    }
+    if (press(canvas->levelUpButton)) ++levelUps;
+}
+
 bool AutoPlayer::AnswerConsent() {
     const ConsentDialog* consent = ConsentDialog::instance;
     if (!consent || !consent->IsAsking()) return false;
@@ -302,8 +325,13 @@ void AutoPlayer::Update() {
         OnBridgeDone();
         return;
     }
-    BridgePlayerActions::ClaimTeamDone();
+    // A finished team's screen: the ad watcher watches for the bigger bonus; the others, or
+    // without a ready ad, claim the small one. Nothing while an ad covers the screen.
+    if (!AdShowing() && !(offerChoice == OfferChoice::Watch && BridgePlayerActions::WatchTeamDone())) {
+        BridgePlayerActions::ClaimTeamDone();
+    }
     PlayOffers();
+    if (levelsUp && !AdShowing()) LevelUp();
 
     if (playSeconds >= nextTap) {
         nextTap = playSeconds + tapInterval;

@@ -9,7 +9,9 @@
 // the next bridge (the balance carries over, as for a player), and after the last one (when
 // quitWhenDone) asks the engine to stop. It ignores the tutorial's holds, unless
 // followTutorialHand is set (--autoplay-tutorial): then, while the tutorial runs, it presses
-// only the button the hand points at, and waits while the hand points at none.
+// only the button the hand points at, and waits while the hand points at none. It presses the
+// level-up button when it shows and closes the level-up popup (declining its ad) by its close
+// button, and claims a finished team's bonus (the ad watcher watches for the bigger one).
 //
 //   GameObject* player = GameObject::Create("AutoPlayer");
 //   DontDestroyOnLoad(player);
@@ -39,6 +41,8 @@ public:
     OfferChoice offerChoice = OfferChoice::Watch;
     bool allowTracking = true;       // the consent question: "Allow all", else "Confirm choices" with both off
     bool buysUpgrades = true;        // false: another script chooses the purchases
+    bool levelsUp = true;            // presses the level-up button when it shows and closes its
+                                     // popup (false: another script answers the popups)
 
     // ---- kept (per bridge; bridgesBuilt and totalSeconds over the run) ----
     int bridgesBuilt = 0;
@@ -57,6 +61,8 @@ public:
     int offersTaken = 0;               // of those, taken (the ad's reward came, or diamonds paid)
     int offersWatched = 0;             // taken by watching an ad
     int adsClosed = 0;                 // full-screen ads closed (rewarded and interstitial)
+    int levelUps = 0;                  // presses of the level-up button
+    int endingPresses = 0;             // finished bridges left by the ending's button (over the run)
 
     // Offers seen and neither taken nor still on screen.
     int OffersMissed() const;
@@ -84,6 +90,8 @@ private:
     // Closes ads, notes offers coming and going and rewards arriving, and takes what it can.
     void PlayOffers();
     bool TakeOffer(int index);
+    // Presses the level-up button when it shows; closes the level-up popup once it can.
+    void LevelUp();
 
     bool waitingForNextBridge = false;
     const void* finishedBridge = nullptr;  // the segment manager of the bridge just finished

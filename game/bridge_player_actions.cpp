@@ -100,6 +100,16 @@ bool BridgePlayerActions::ClaimTeamDone() {
     return canvas && Shown(canvas->teamDoneScreen) && Press(canvas->teamDoneClaimBonusButton);
 }
 
+bool BridgePlayerActions::WatchTeamDone() {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    return canvas && Shown(canvas->teamDoneScreen) && Press(canvas->teamDoneWatchAdButton);
+}
+
+bool BridgePlayerActions::PressEnding() {
+    const BridgeCanvasMain* canvas = BridgeCanvasMain::instance;
+    return canvas && Press(canvas->endingButton);
+}
+
 const char* BridgePlayerActions::OfferName(Offer offer) {
     switch (offer) {
         case Offer::Cash: return "cash";

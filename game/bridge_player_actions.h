@@ -53,6 +53,11 @@ public:
     // A finished team's screen: its claim button (the next team's small bonus, no ad). False
     // when no such screen is shown.
     static bool ClaimTeamDone();
+    // The same screen's watch button (the next team's bigger bonus once the ad's reward
+    // comes). False when no such screen is shown or no ad is ready.
+    static bool WatchTeamDone();
+    // The finished bridge's way to the next one. False while it is not on screen.
+    static bool PressEnding();
 
     // The offers of the event column: the three double events, the flying gift, the ad double
     // cash.

@@ -1,11 +1,14 @@
 // bridgewright-sim: a game of a fixed seed writes the same rows every time it is played, another
-// seed writes other rows, and a pool of games merges into one file with every game's bridges.
+// seed writes other rows, a pool of games merges into one file with every game's bridges, and
+// the players answer the popups and the shop by their strategies.
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -67,6 +70,57 @@ TEST(SimTool, APoolOfGamesMergesEveryGamesRowsAndBridges) {
     EXPECT_THAT(rows, StartsWith("strategy,seed,minute,"));
     EXPECT_THAT(rows, HasSubstr("\nnotap,2,0,1,"));
     EXPECT_THAT(ReadFile(out.Path() / "run.txt"), HasSubstr("games: 4"));
+}
+
+// One finished bridge's line of bridges.csv, by column name.
+std::map<std::string, std::string> BridgeLine(const std::string& header, const std::string& line) {
+    std::map<std::string, std::string> fields;
+    std::stringstream names(header), values(line);
+    std::string name, value;
+    while (std::getline(names, name, ',') && std::getline(values, value, ',')) fields[name] = value;
+    return fields;
+}
+
+// The players answer the popups by their own buttons: everyone but notap levels up, the ad
+// watcher and the diamond spender take the level-up popup's bigger reward, the others decline
+// it; only the diamond spender shops; every bridge ends and the next one follows.
+TEST(SimTool, ThePlayersLevelUpAndTakeThePopupsAndTheShopByTheirStrategy) {
+    testing::TempDirectory out("bw-sim-popups");
+    const testing::AppRun run = RunSim("--seeds 2 --strategies greedy ads diamonds notap --bridges 2 --jobs 4 --out " +
+                                       out.Path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::stringstream text(ReadFile(out.Path() / "bridges.csv"));
+    std::string header, line;
+    std::getline(text, header);
+    std::map<std::string, std::vector<std::map<std::string, std::string>>> games;
+    while (std::getline(text, line)) {
+        const auto fields = BridgeLine(header, line);
+        games[fields.at("strategy")].push_back(fields);
+    }
+    struct Expected {
+        const char* strategy;
+        bool levelsUp, takesPopups, shops;
+    };
+    for (const Expected& expected : {Expected{"greedy", true, false, false}, Expected{"ads", true, true, false},
+                                     Expected{"diamonds", true, true, true}}) {
+        SCOPED_TRACE(expected.strategy);
+        const auto& bridges = games[expected.strategy];
+        ASSERT_EQ(bridges.size(), 2u);
+        for (const auto& bridge : bridges) {
+            EXPECT_EQ(bridge.at("end"), "done");
+            const int levelUps = std::stoi(bridge.at("level_ups"));
+            EXPECT_EQ(levelUps > 0, expected.levelsUp);
+            const int taken = std::stoi(bridge.at("popups_taken"));
+            if (expected.takesPopups) {
+                EXPECT_GE(taken, levelUps) << "every level-up popup taken";
+            } else {
+                EXPECT_EQ(taken, 0);
+            }
+            EXPECT_EQ(std::stoi(bridge.at("shop_buys")) > 0, expected.shops);
+        }
+    }
+    ASSERT_EQ(games["notap"].size(), 1u);
+    EXPECT_EQ(games["notap"][0].at("level_ups"), "0");
 }
 
 }  // namespace
