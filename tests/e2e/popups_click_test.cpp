@@ -350,6 +350,34 @@ TEST_F(PopupsByClicks, ALunchBreakEndsAfterFiveToThirteenTapsOnTheSandwich) {
     }
 }
 
+// A full-screen ad over the break catches the taps: the sandwich under it stays whole.
+TEST_F(PopupsByClicks, ATapOnAnAdOverTheLunchBreakEatsNothing) {
+    Launch();
+    SendWorkersHome();
+    canvas().ActivateBreakTime();
+    Step();
+    GameObject* sandwich = canvas().sandwichSprite;
+    const glm::vec2 centre = sandwich->GetComponent<UiRect>()->ScreenRect().Center();
+
+    for (int frame = 0; frame < 600 && !house().IsReady(AdFormat::Interstitial); ++frame) Step();
+    ASSERT_TRUE(house().IsReady(AdFormat::Interstitial));
+    AdManager::instance->ShowInterstitial();
+    Step();
+    ASSERT_TRUE(house().IsShowing());
+
+    const BigNumber before = game().currency;
+    testing::TapAt(*engine, centre);
+    EXPECT_EQ(game().currency, before);
+    EXPECT_FLOAT_EQ(sandwich->GetComponent<UiImage>()->fillAmount, 1.0f);
+
+    while (!house().closeButton->activeInHierarchy()) Step();
+    ASSERT_TRUE(Click(house().closeButton));
+    Step();
+    ASSERT_FALSE(house().IsShowing());
+    testing::TapAt(*engine, centre);
+    EXPECT_LT(sandwich->GetComponent<UiImage>()->fillAmount, 1.0f) << "the ad gone, a tap takes a bite";
+}
+
 // ---- The completion tracker's medal after a restart ----
 
 TEST_F(PopupsByClicks, TheMedalOfARunOutTimerStaysPlainAfterARestart) {
