@@ -23,6 +23,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/platform_services.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
@@ -180,10 +181,14 @@ TEST_F(PopupsByClicks, TheDiamondButtonRefusesPressesBelowTenDiamonds) {
     ASSERT_TRUE(Click(canvas().levelUpButton));
     EXPECT_FALSE(Click(canvas().levelUpDiamondBonusButton));
     EXPECT_EQ(game().diamonds, 9);
+    // ... and looks it: its picture is greyed.
+    const UiButton* diamondButton = canvas().levelUpDiamondBonusButton->GetComponent<UiButton>();
+    EXPECT_LT(diamondButton->CurrentTint().r, 0.6f);
 
     // A diamond granted while the popup is open enables its button at once.
     game().diamonds += 1;
     canvas().UpdateOpenDiamondButtons();
+    EXPECT_FLOAT_EQ(diamondButton->CurrentTint().r, 1.0f);
     EXPECT_TRUE(Click(canvas().levelUpDiamondBonusButton));
     EXPECT_EQ(game().diamonds, 0);
 }
