@@ -118,6 +118,19 @@ void PlayerStatistics::Awake() {
     });
 }
 
+// The balance as the game loaded it, before the first frame pays anything (the money earned
+// while away comes with the first tick and counts as earned).
+void PlayerStatistics::Start() {
+    if (const BridgeGameManager* game = BridgeGameManager::instance) TakeBaseline(*game);
+}
+
+void PlayerStatistics::TakeBaseline(const BridgeGameManager& game) {
+    started = true;
+    lastBalance = game.currency;
+    lastDiamonds = game.diamonds;
+    lastRewards = AdManager::instance ? AdManager::instance->rewardsDispatched : 0;
+}
+
 void PlayerStatistics::OnDestroy() {
     if (snapshotWriter >= 0) Keys::RemoveSnapshotWriter(snapshotWriter);
     snapshotWriter = -1;
@@ -146,10 +159,7 @@ void PlayerStatistics::Update() {
 void PlayerStatistics::CountMoney(const BridgeGameManager& game) {
     const int rewards = AdManager::instance ? AdManager::instance->rewardsDispatched : 0;
     if (!started) {
-        started = true;
-        lastBalance = game.currency;
-        lastDiamonds = game.diamonds;
-        lastRewards = rewards;
+        TakeBaseline(game);
         return;
     }
     if (lastBalance < game.currency) {

@@ -53,16 +53,18 @@ public:
     // ---- lifecycle ----
     const char* TypeName() const override { return "PlayerStatistics"; }
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    void TakeBaseline(const BridgeGameManager& game);
     void CountMoney(const BridgeGameManager& game);
     void CountSegments();
     void CountBridgeDone(const BridgeGameManager& game);
 
     int snapshotWriter = -1;
-    bool started = false;          // the first frame's values are the baseline
+    bool started = false;          // the values as loaded are the baseline
     BigNumber lastBalance;
     int lastDiamonds = 0;
     int lastRewards = 0;

@@ -138,7 +138,8 @@ void BridgeCanvasMain::CheckLocations(bool fromButton) {
         LocationItem& item = locationItems[i];
         const float percent = BridgeSegmentManager::GetPercentageDoneForBridge(item.locationItemName);
         const float done = percent / 100.0f;
-        const bool isCurrent = Widgets::LabelText(item.locationName, item.locationItemName) == BridgeName();
+        // The label shows the bridge's name in the player's language; the item's name is the bridge's own.
+        const bool isCurrent = item.locationItemName == BridgeName();
 
         if (done >= 1.0f && fromButton && !isbuttonsAnimationDone && isLocationPickerClosed && isCurrent) {
             isbuttonsAnimationDone = true;

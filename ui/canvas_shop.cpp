@@ -6,6 +6,7 @@
 // exactly once (services/store_ledger.h).
 
 #include <array>
+#include <memory>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -29,6 +30,13 @@ using Widgets = CanvasWidgets;
 
 // What the unlimited-diamonds entry grants (with unlimited diamonds and no ads).
 constexpr int kUnlimitedDiamonds = 214748364;
+
+// The restore button's texts and how long it waits for the store, then shows its answer.
+constexpr int kRestoreTextID = 426;
+constexpr int kRestoredTextID = 440;
+constexpr int kNothingToRestoreTextID = 441;
+constexpr float kRestoreAnswerSeconds = 1.0f;
+constexpr float kRestoreNoteSeconds = 2.5f;
 
 // The diamond packs, by the game's entry name.
 constexpr std::array<std::pair<const char*, int>, 4> kDiamondPacks{{
@@ -213,13 +221,28 @@ void BridgeCanvasMain::BuyStoreEntry(const std::string& entry) {
     store->Purchase(entry, &OnStoreAnswer);
 }
 
+// The store answers once for each purchase of the account, and nothing when there is none; so
+// the button waits a moment, then says for a while which it was, and then reads as before.
 void BridgeCanvasMain::OnRestorePurchasesPressed() {
     StoreAdapter* store = StoreAdapter::Current();
     if (!store || !store->IsReady()) return;
-    store->RestorePurchases([](const StorePurchaseResult& result) {
+    auto answers = std::make_shared<int>(0);
+    store->RestorePurchases([answers](const StorePurchaseResult& result) {
+        ++*answers;
         StoreLedger::OnRestored(result, &BridgeCanvasMain::OwnsStoreEntry, &BridgeCanvasMain::GrantStoreEntry);
         if (BridgeCanvasMain* canvas = BridgeCanvasMain::instance) canvas->RefreshShopPanel();
     });
+    // A later press takes the button over; the earlier one's answer is not shown.
+    static int lastPress = 0;
+    const int press = ++lastPress;
+    StartRoutine([](GameObject* button, std::shared_ptr<int> answers, int press) -> Routine {
+        co_await WaitSecondsRealtime(kRestoreAnswerSeconds);
+        if (press != lastPress) co_return;
+        Widgets::SetLabelInChildren(button, LocalizedText(*answers > 0 ? kRestoredTextID : kNothingToRestoreTextID));
+        co_await WaitSecondsRealtime(kRestoreNoteSeconds);
+        if (press != lastPress) co_return;
+        Widgets::SetLabelInChildren(button, LocalizedText(kRestoreTextID));
+    }(restorePurchasesButton, answers, press));
 }
 
 bool BridgeCanvasMain::OwnsStoreEntry(const std::string& entry) {

@@ -17,6 +17,7 @@
 #include "engine/platform/platform_services.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_rect.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
@@ -201,14 +202,21 @@ void BridgeCanvasMain::NoticeBreakStart() {
     breakWasShown = shown;
 }
 
-// A press on the sandwich eats a bite; presses elsewhere on the panel do nothing.
+// A press on the sandwich eats a bite; presses elsewhere on the panel do nothing, and so do
+// presses on whatever lies over the panel (a full-screen ad, another popup).
 void BridgeCanvasMain::CheckLunchBreakTap() {
     NoticeBreakStart();
     if (!Input::GetPointerDown()) {
         return;
     }
+    const glm::vec2 point = Input::PointerPosition();
     const UiRect* rect = sandwichSprite ? sandwichSprite->GetComponent<UiRect>() : nullptr;
-    if (rect && !rect->ContainsScreenPoint(Input::PointerPosition())) {
+    if (rect && !rect->ContainsScreenPoint(point)) {
+        return;
+    }
+    const UiRect* topmost = UiEventSystem::RaycastTopmost(point);
+    if (topmost && breakTimePanel && topmost->gameObject() != breakTimePanel &&
+        !topmost->gameObject()->IsChildOf(*breakTimePanel)) {
         return;
     }
     EatSandwichBite(true);

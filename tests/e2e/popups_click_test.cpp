@@ -23,6 +23,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/platform_services.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
@@ -180,10 +181,14 @@ TEST_F(PopupsByClicks, TheDiamondButtonRefusesPressesBelowTenDiamonds) {
     ASSERT_TRUE(Click(canvas().levelUpButton));
     EXPECT_FALSE(Click(canvas().levelUpDiamondBonusButton));
     EXPECT_EQ(game().diamonds, 9);
+    // ... and looks it: its picture is greyed.
+    const UiButton* diamondButton = canvas().levelUpDiamondBonusButton->GetComponent<UiButton>();
+    EXPECT_LT(diamondButton->CurrentTint().r, 0.6f);
 
     // A diamond granted while the popup is open enables its button at once.
     game().diamonds += 1;
     canvas().UpdateOpenDiamondButtons();
+    EXPECT_FLOAT_EQ(diamondButton->CurrentTint().r, 1.0f);
     EXPECT_TRUE(Click(canvas().levelUpDiamondBonusButton));
     EXPECT_EQ(game().diamonds, 0);
 }
@@ -348,6 +353,34 @@ TEST_F(PopupsByClicks, ALunchBreakEndsAfterFiveToThirteenTapsOnTheSandwich) {
         EXPECT_LE(taps, 13);
         EXPECT_EQ(game().currency, before + twoSegments * static_cast<float>(taps));
     }
+}
+
+// A full-screen ad over the break catches the taps: the sandwich under it stays whole.
+TEST_F(PopupsByClicks, ATapOnAnAdOverTheLunchBreakEatsNothing) {
+    Launch();
+    SendWorkersHome();
+    canvas().ActivateBreakTime();
+    Step();
+    GameObject* sandwich = canvas().sandwichSprite;
+    const glm::vec2 centre = sandwich->GetComponent<UiRect>()->ScreenRect().Center();
+
+    for (int frame = 0; frame < 600 && !house().IsReady(AdFormat::Interstitial); ++frame) Step();
+    ASSERT_TRUE(house().IsReady(AdFormat::Interstitial));
+    AdManager::instance->ShowInterstitial();
+    Step();
+    ASSERT_TRUE(house().IsShowing());
+
+    const BigNumber before = game().currency;
+    testing::TapAt(*engine, centre);
+    EXPECT_EQ(game().currency, before);
+    EXPECT_FLOAT_EQ(sandwich->GetComponent<UiImage>()->fillAmount, 1.0f);
+
+    while (!house().closeButton->activeInHierarchy()) Step();
+    ASSERT_TRUE(Click(house().closeButton));
+    Step();
+    ASSERT_FALSE(house().IsShowing());
+    testing::TapAt(*engine, centre);
+    EXPECT_LT(sandwich->GetComponent<UiImage>()->fillAmount, 1.0f) << "the ad gone, a tap takes a bite";
 }
 
 // ---- The completion tracker's medal after a restart ----

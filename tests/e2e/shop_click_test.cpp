@@ -235,5 +235,25 @@ TEST_F(ShopByClicks, RestoringPurchasesHandsBackAPermanentEntryOnly) {
     EXPECT_EQ(RecordedTransactions(), 2);
 }
 
+// The restore button answers the press: what came back, then its own words again.
+TEST_F(ShopByClicks, RestoringPurchasesSaysWhetherTheAccountHadAny) {
+    ASSERT_TRUE(Click(canvas().shopButton));
+    GameObject* label = canvas().restorePurchasesButton->Find("Label");
+    ASSERT_EQ(Text(label), "Restore purchases");
+    ASSERT_TRUE(Click(canvas().restorePurchasesButton));
+    Steps(1.2f);
+    EXPECT_EQ(Text(label), "Nothing to restore");
+    Steps(3.0f);
+    EXPECT_EQ(Text(label), "Restore purchases");
+
+    BuyTile("NoAds");
+    ASSERT_TRUE(game().noAds);
+    ASSERT_TRUE(Click(canvas().restorePurchasesButton));
+    Steps(1.2f);
+    EXPECT_EQ(Text(label), "Purchases restored");
+    Steps(3.0f);
+    EXPECT_EQ(Text(label), "Restore purchases");
+}
+
 }  // namespace
 }  // namespace bw

@@ -24,12 +24,12 @@ using Keys = BridgeSaveLoadManager;
 
 constexpr const char* kOfflinePopupShown = "Ads:Unpaused:Show";
 
-// The balance a closed game left in its data directory, as a number.
-double StoredBalance(const fs::path& dir) {
+// An amount a closed game left in its data directory (the balance by default), as a number.
+double StoredBalance(const fs::path& dir, const char* key = Keys::CURRENCY) {
     Log::SetStderrEnabled(false);
     SqlitePreferenceStore store(dir);
     PreferenceStore::SetCurrent(&store);
-    std::string digits = Keys::LoadBigNumber(Keys::CURRENCY).GetStringFull();
+    std::string digits = Keys::LoadBigNumber(key).GetStringFull();
     PreferenceStore::SetCurrent(nullptr);
     Log::SetStderrEnabled(true);
     digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
@@ -75,6 +75,16 @@ TEST(TimeAwayAcrossARestart, PaysForTheHoursSinceTheLastSaveUpToTheCap) {
     const double paidFor30h = thirtyHours.earned - none.earned;
     ASSERT_GT(paidFor3h, 0.0);
     EXPECT_NEAR(paidFor30h / paidFor3h, 2.0, 0.01) << "thirty hours away pay the six of the cap";
+}
+
+// The statistics count the money of time away as earned: nothing is spent in these sessions,
+// so all the player holds beyond the starting purse was earned.
+TEST(TimeAwayAcrossARestart, CountsThePaymentForTimeAwayAsEarned) {
+    testing::TempDirectory dir{"bw-away-earned"};
+    const Restart threeHours = PlayTwice(dir.Path(), 3 * 3600);
+    ASSERT_TRUE(threeHours.popupShown);
+    const double purse = std::stod(Keys::DefaultCurrency().GetStringFull());
+    EXPECT_GE(StoredBalance(dir.Path(), "STATS_TOTAL_EARNED"), StoredBalance(dir.Path()) - purse);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include "construction/bridge_segment_manager.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_text.h"
 #include "game/auto_player.h"
 #include "game/bridge_game_manager.h"
@@ -132,6 +134,20 @@ TEST_F(PopupScreens, TheEndingShowsTheCompletedMessageAndTheWayOn) {
     Frames(120);  // the confetti
     Save("/tmp/popup_ending.png");
     EXPECT_EQ(OverflowingLabels(), std::vector<std::string>());
+
+    // The message lies over the scene only: every button still on screen stays uncovered.
+    const UiRect* message = canvas().endingBridgeCompletedMessage->GetComponent<UiRect>();
+    const glm::vec2 low = message->ScreenRect().min;
+    const glm::vec2 high = message->ScreenRect().max;
+    std::vector<std::string> covered;
+    for (UiButton* button : canvas().gameObject()->GetComponentsInChildren<UiButton>()) {
+        if (!button->gameObject()->activeInHierarchy()) continue;
+        const auto rect = button->gameObject()->GetComponent<UiRect>()->ScreenRect();
+        if (rect.min.x < high.x && low.x < rect.max.x && rect.min.y < high.y && low.y < rect.max.y) {
+            covered.push_back(button->gameObject()->Path());
+        }
+    }
+    EXPECT_EQ(covered, std::vector<std::string>());
 }
 
 }  // namespace

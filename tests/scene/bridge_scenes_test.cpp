@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/ui_text.h"
 #include "game/bridge_data_manager.h"
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
@@ -156,6 +157,23 @@ TEST_F(BridgeScene, LocationsCountAsCompletedFromTheirSavedPercentage) {
     EXPECT_TRUE(canvas.IsLocationCompleted(1));
     EXPECT_FALSE(canvas.IsLocationCompleted(2));
     EXPECT_FALSE(canvas.IsLocationCompleted(3)) << "past the list";
+}
+
+// The list names each bridge as the player reads it ("M Bridge", not the key "M_Bridge"), and
+// the running bridge is known by its key: it offers no way to itself.
+TEST_F(BridgeScene, TheLocationListNamesTheBridgesForThePlayerAndKnowsTheRunningOne) {
+    Start(2);
+    BridgeSaveLoadManager::SaveFloat(
+        BridgeSaveLoadManager::BridgeKey(BridgeSaveLoadManager::PROGRESS_PERCENTAGE, "Park Bridge"), 100.0f);
+    Frames(2);
+    BridgeCanvasMain& canvas = *BridgeCanvasMain::instance;
+    canvas.CheckLocations(false);
+    ASSERT_EQ(canvas.locationItems.size(), 3u);
+    const char* names[] = {"Park Bridge", "M Bridge", "Harbour Bridge"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(canvas.locationItems[i].locationName->GetComponent<UiText>()->text, names[i]);
+    }
+    EXPECT_FALSE(canvas.locationItems[1].upgradeButton->activeSelf()) << "M_Bridge is the running bridge";
 }
 
 TEST_F(BridgeScene, AFinishedLocationPaysPassiveIncomeEverySecond) {
