@@ -546,9 +546,13 @@ SegmentData* BridgeSegmentManager::GetSegmentDataByIndex(int x, int z, WorkerCol
 
 const SegmentData* BridgeSegmentManager::FindSegment(int x, int z, WorkerColor color) const {
     const SegmentType* type = nullptr;
-    const std::string_view layer = color == WorkerColor::RED ? "girder" : color == WorkerColor::BLUE ? "concrete" : "";
+    // Only the red and blue teams build a grid that is looked up here.
+    if (color != WorkerColor::RED && color != WorkerColor::BLUE) {
+        return nullptr;
+    }
+    const std::string_view layer = color == WorkerColor::RED ? std::string_view("girder") : std::string_view("concrete");
     for (const SegmentType& candidate : segmentTypes) {
-        if (!layer.empty() && IsLayerName(candidate.segmentTypeName, layer)) {
+        if (IsLayerName(candidate.segmentTypeName, layer)) {
             type = &candidate;
             break;
         }

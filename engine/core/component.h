@@ -67,6 +67,14 @@ public:
     virtual const char* TypeName() const = 0;
     // Lists the fields the scene sets, in a stable order.
     virtual void Reflect(FieldVisitor& visitor) { (void)visitor; }
+    // Template copies: takes the fields Reflect lists from original (a component of the same
+    // type) by plain assignment, with exactly the values a copy through Reflect would give,
+    // and returns true; false (the default) makes the copy go through Reflect. Only for types
+    // without references, copied often.
+    virtual bool CopyFieldsFrom(const Component& original) {
+        (void)original;
+        return false;
+    }
 
     // Routines and delayed calls owned by this component. They stop when it is destroyed;
     // routines also stop when its object is deactivated. Invokes keep running while inactive.

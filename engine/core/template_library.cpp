@@ -187,6 +187,9 @@ void TemplateLibrary::CopyFields(const GameObject& source, const CopyMap& copies
         for (size_t i = 0; i < from->ComponentCount(); ++i) {
             Component* original = from->ComponentAt(i);
             Component* copy = to->ComponentAt(i);
+            if (copy->CopyFieldsFrom(*original)) {
+                continue;
+            }
             try {
                 recorded.Clear();
                 original->Reflect(recorded);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <glm/common.hpp>
 #include <glm/trigonometric.hpp>
@@ -90,6 +91,42 @@ void ParticleEffect::Reflect(FieldVisitor& visitor) {
     visitor.Field("burstCount", burstCount);
     visitor.FieldEnum("shape", shape, kShapeNames);
     visitor.Field("radius", radius);
+}
+
+bool ParticleEffect::CopyFieldsFrom(const Component& original) {
+    const auto* from = dynamic_cast<const ParticleEffect*>(&original);
+    // What Reflect cannot write and read back (a range with a NaN or its ends swapped, a shape
+    // without a name) takes Reflect's path, which reports it.
+    const auto readable = [](const ParticleRange& range) { return range.IsConstant() || range.min <= range.max; };
+    const auto shapeIndex = from ? static_cast<size_t>(from->shape) : 0;
+    if (!from || !readable(from->startLifetime) || !readable(from->startSpeed) || !readable(from->startSize) ||
+        shapeIndex >= std::size(kShapeNames)) {
+        return false;
+    }
+    // Every field Reflect lists, in its order.
+    startLifetime = from->startLifetime;
+    startSpeed = from->startSpeed;
+    startSize = from->startSize;
+    gravityModifier = from->gravityModifier;
+    simulationSpeed = from->simulationSpeed;
+    emissionRate = from->emissionRate;
+    coneAngle = from->coneAngle;
+    emissionEnabled = from->emissionEnabled;
+    playOnAwake = from->playOnAwake;
+    startColor = from->startColor;
+    endColor = from->endColor;
+    colorOverLifetime = from->colorOverLifetime;
+    fadeOut = from->fadeOut;
+    endSizeScale = from->endSizeScale;
+    additive = from->additive;
+    maxParticles = from->maxParticles;
+    looping = from->looping;
+    duration = from->duration;
+    worldSpace = from->worldSpace;
+    burstCount = from->burstCount;
+    shape = from->shape;
+    radius = from->radius;
+    return true;
 }
 
 // ---- control ------------------------------------------------------------------------------

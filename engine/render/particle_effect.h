@@ -121,6 +121,7 @@ public:
     // ---- lifecycle ----
     const char* TypeName() const override { return "ParticleEffect"; }
     void Reflect(FieldVisitor& visitor) override;
+    bool CopyFieldsFrom(const Component& original) override;
     void Awake() override;
     void OnEnable() override;
     void Update() override;

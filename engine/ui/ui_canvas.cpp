@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "engine/core/field_visitor.h"
@@ -147,10 +148,54 @@ void UiCanvas::OnDisable() {
     }
 }
 
+bool UiCanvas::LayoutNeeded() const {
+    return layoutDirty || laidOutFrame != Time::frameCount || laidOutScreen != ScreenSize();
+}
+
 void UiCanvas::EnsureLayout() {
-    if (layoutDirty || laidOutFrame != Time::frameCount || laidOutScreen != ScreenSize()) {
+    if (LayoutNeeded()) {
         Layout();
     }
+}
+
+bool UiCanvas::PlaceAlone(UiRect& rect) {
+    UiRect* root = GetComponent<UiRect>();
+    if (!root || !gameObject()->activeInHierarchy()) {
+        return false;
+    }
+    // The elements from rect up to (not including) the canvas, each as the full pass would
+    // reach it: active, with a rect, placed by anchors alone.
+    UiRect* chain[32];
+    size_t depth = 0;
+    for (GameObject* object = rect.gameObject(); object != gameObject(); object = object->Parent()) {
+        if (!object || depth == std::size(chain) || !object->activeInHierarchy()) {
+            return false;
+        }
+        UiRect* placed = object->GetComponent<UiRect>();
+        if (!placed || placed->ObjectParts().canvas) {
+            return false;
+        }
+        const UiLayoutGroup* group = placed->ObjectParts().layoutGroup;
+        if (group && group->isActiveAndEnabled() && group->fitContent) {
+            return false;
+        }
+        chain[depth++] = placed;
+    }
+    for (size_t i = 0; i < depth; ++i) {
+        const UiRect::Parts& above = (i + 1 < depth ? chain[i + 1] : root)->ObjectParts();
+        if ((above.layoutGroup && above.layoutGroup->isActiveAndEnabled()) ||
+            (above.progressBar && above.progressBar->isActiveAndEnabled())) {
+            return false;
+        }
+    }
+    const glm::vec2 size = CanvasSize();
+    root->computedSize = size;
+    root->localToCanvas = Placement(root->pivot * size, 0.0f, glm::vec2(1.0f));
+    for (size_t i = depth; i-- > 0;) {
+        chain[i]->drivenByLayout = false;
+        PlaceRect(*chain[i], i + 1 < depth ? *chain[i + 1] : *root);
+    }
+    return true;
 }
 
 void UiCanvas::Layout() {

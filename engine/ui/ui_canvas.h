@@ -66,6 +66,12 @@ public:
     void MarkLayoutDirty() { layoutDirty = true; }
     // Lays out now, whatever the state (the renderer does this once a frame).
     void Layout();
+    // Gives rect (an element of this canvas) the place the next EnsureLayout would, placing
+    // only it and the elements above it, when that needs no more (no layout group or progress
+    // bar on the way, everything active). True when placed; false leaves rect unplaced.
+    // Asking one element's rectangle each frame then costs its depth, not the whole canvas.
+    bool LayoutNeeded() const;
+    bool PlaceAlone(UiRect& rect);
 
     // The laid-out elements in drawing order, and the clip rectangles (screen pixels) they use.
     const std::vector<UiNode>& Nodes() const { return nodes; }

@@ -91,8 +91,11 @@ glm::vec2 Apply(const glm::mat3& matrix, glm::vec2 point) {
 }  // namespace
 
 UiBounds UiRect::CanvasRect() const {
-    if (UiCanvas* canvas = Canvas()) {
-        canvas->EnsureLayout();
+    // The whole canvas is laid out only when this element's place needs it; the values are
+    // the same either way.
+    if (UiCanvas* canvas = Canvas(); canvas && canvas->LayoutNeeded() &&
+                                     !canvas->PlaceAlone(const_cast<UiRect&>(*this))) {
+        canvas->Layout();
     }
     return PlacedBounds();
 }

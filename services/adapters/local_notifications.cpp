@@ -1,6 +1,8 @@
 #include "services/adapters/local_notifications.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,6 +20,16 @@ namespace bw {
 namespace {
 
 LocalNotifications* currentService = nullptr;
+
+// What the last look for due reminders found: no reminder of that store falls due before
+// `earliest` while the store's entries keep their generation (removing any entry changes it)
+// and no reminder was scheduled since. Only this file writes reminder records.
+struct PendingLook {
+    const PreferenceStore* store = nullptr;
+    uint64_t generation = 0;
+    std::time_t earliest = 0;
+};
+PendingLook lastLook;
 
 PreferenceStore& Store() { return PreferenceStore::Current(); }
 
@@ -105,6 +117,7 @@ int DesktopNotifications::SendNotification(std::string_view title, std::string_v
                                            std::string_view channelId) {
     const int number = std::max(1, Store().GetInt(kNextNumberKey, 1));
     Store().SetInt(kNextNumberKey, number + 1);
+    lastLook = PendingLook{};
     Store().SetString(RecordKey(number),
                       FormatRecord({fireTime, std::string(channelId), std::string(title), std::string(message)}));
     Store().Flush();
@@ -119,17 +132,28 @@ bool DesktopNotifications::IsScheduled(int number) const {
 }
 
 void DesktopNotifications::Deliver(std::time_t now) {
+    PreferenceStore& store = Store();
+    if (lastLook.store == &store && lastLook.generation == store.EntriesGeneration() && now < lastLook.earliest) {
+        return;
+    }
     std::vector<std::pair<std::string, Record>> due;
     const std::string prefix = kRecordPrefix;
-    Store().ForEach([&](const std::string& key, const PreferenceValue&) {
+    std::time_t earliest = std::numeric_limits<std::time_t>::max();
+    store.ForEach([&](const std::string& key, const PreferenceValue&) {
         if (key.rfind(prefix, 0) != 0 || key.rfind(kChannelPrefix, 0) == 0 || key == kNextNumberKey) {
             return;
         }
         Record record;
-        if (ParseRecord(Store().GetString(key), record) && record.fireTime <= now) {
+        if (!ParseRecord(store.GetString(key), record)) {
+            return;
+        }
+        if (record.fireTime <= now) {
             due.emplace_back(key, std::move(record));
+        } else {
+            earliest = std::min(earliest, record.fireTime);
         }
     });
+    lastLook = PendingLook{&store, store.EntriesGeneration(), earliest};
     for (const auto& [key, record] : due) {
         // A reminder whose time passed while the game was closed would have been shown then.
         const bool shown = DesktopServiceAvailable() && Show(record.title, record.message);

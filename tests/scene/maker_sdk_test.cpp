@@ -154,6 +154,35 @@ TEST_F(Reminders, ANewStartKeepsTheScheduledOnesAndSendsAgainOnlyWhatWasShown) {
     EXPECT_FALSE(store.HasKey(DesktopNotifications::kRecordPrefix + std::to_string(first)));
 }
 
+TEST_F(Reminders, AreShownWhenDueAlthoughMostLooksFindNothingDue) {
+    StartAt(LocalTime(10, 21, 0));
+    ASSERT_TRUE(NotificationController::SetNotificationTime("20:00"));
+    Register();
+    const auto record = [this](int number) {
+        return store.HasKey(DesktopNotifications::kRecordPrefix + std::to_string(number));
+    };
+    const int first = store.GetInt("combridgewrightgame_channel_1");
+    const int second = store.GetInt("combridgewrightgame_channel_2");
+
+    centre.Deliver(LocalTime(10, 22, 0));
+    centre.Deliver(LocalTime(11, 19, 59));
+    EXPECT_TRUE(record(first)) << "not due yet";
+    centre.Deliver(LocalTime(11, 20, 0));
+    EXPECT_FALSE(record(first)) << "due at its minute";
+    EXPECT_TRUE(record(second));
+    centre.Deliver(LocalTime(11, 20, 5));
+
+    // Scheduled after the last look, before the next one that look knew of.
+    const int late = centre.SendNotification("Late", "Sooner", LocalTime(11, 20, 30), "combridgewrightgame_channel");
+    centre.Deliver(LocalTime(11, 20, 10));
+    EXPECT_TRUE(record(late));
+    centre.Deliver(LocalTime(11, 20, 30));
+    EXPECT_FALSE(record(late)) << "a reminder sent since the last look is seen";
+    EXPECT_TRUE(record(second));
+    centre.Deliver(LocalTime(12, 20, 0));
+    EXPECT_FALSE(record(second));
+}
+
 // ---- The bootstrap ----
 
 class Bootstrap : public MakerSdkTest {

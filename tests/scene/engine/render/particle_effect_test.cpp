@@ -12,6 +12,7 @@
 
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
+#include "engine/core/template_library.h"
 #include "engine/render/particle_effect.h"
 #include "engine/runtime/register_engine_components.h"
 #include "tests/scene/engine/core/scene_test_components.h"
@@ -472,6 +473,61 @@ TEST_F(ParticleEffectTest, SceneFieldsAreReadAndCarriedIntoCopies) {
 
     const char* badShape = R"({"objects": [{"name": "Sparks", "components": [{"type": "ParticleEffect", "shape": "cube"}]}]})";
     EXPECT_THROW(SceneLoader::LoadText(badShape, "bad.json"), SceneError);
+}
+
+// Copies of effects (every payout's coin burst) take the fields directly; what they hold must be
+// what the copy through JSON gives, for every field Reflect lists, and what JSON cannot carry
+// (a range with its ends swapped) takes that path and fails the same way.
+TEST_F(ParticleEffectTest, ADirectCopyHoldsWhatTheCopyThroughJsonHolds) {
+    const auto fields = [](ParticleEffect& effect) {
+        PathReferenceEncoder paths;
+        JsonFieldWriter writer(paths);
+        effect.Reflect(writer);
+        return writer.Result().dump();
+    };
+    const auto copies = [&](const GameObject& source) {
+        GameObject* direct = TemplateLibrary::Copy(source, nullptr, nullptr, nullptr, TemplateLibrary::FieldCopy::Direct);
+        GameObject* throughJson =
+            TemplateLibrary::Copy(source, nullptr, nullptr, nullptr, TemplateLibrary::FieldCopy::ThroughJson);
+        return std::pair{direct->GetComponent<ParticleEffect>(), throughJson->GetComponent<ParticleEffect>()};
+    };
+    GameObject* source = GameObject::Create("Burst");
+    source->SetActive(false);
+    auto* effect = source->AddComponent<ParticleEffect>();
+    ParticleEffect defaults;
+    // Away from every default, so a field the direct copy left out shows.
+    effect->startLifetime = ParticleRange::Between(0.25f, 0.75f);
+    effect->startSpeed = ParticleRange::Constant(3.5f);
+    effect->startSize = ParticleRange::Between(0.01f, 0.3f);
+    effect->gravityModifier = 0.4f;
+    effect->simulationSpeed = 1.7f;
+    effect->emissionRate = 0.0f;
+    effect->coneAngle = 61.0f;
+    effect->emissionEnabled = false;
+    effect->playOnAwake = false;
+    effect->startColor = {0.1f, 0.2f, 0.3f, 0.4f};
+    effect->endColor = {0.9f, 0.8f, 0.7f, 0.0f};
+    effect->colorOverLifetime = true;
+    effect->fadeOut = true;
+    effect->endSizeScale = 0.0f;
+    effect->additive = true;
+    effect->maxParticles = 37;
+    effect->looping = false;
+    effect->duration = 0.6f;
+    effect->worldSpace = false;
+    effect->burstCount = 24;
+    effect->shape = ParticleShape::Sphere;
+    effect->radius = 0.35f;
+
+    auto [direct, throughJson] = copies(*source);
+    ASSERT_NE(fields(*direct), fields(defaults));
+    EXPECT_EQ(fields(*direct), fields(*effect));
+    EXPECT_EQ(fields(*direct), fields(*throughJson));
+
+    effect->startSize = ParticleRange::Between(0.3f, 0.01f);
+    std::tie(direct, throughJson) = copies(*source);
+    EXPECT_EQ(fields(*direct), fields(*throughJson)) << "both stop at the range JSON refuses";
+    EXPECT_NE(direct->startSize.min, 0.3f);
 }
 
 }  // namespace

@@ -129,5 +129,43 @@ TEST_F(UiLayout, RowsRunLeftToRightAndFittedContentTakesTheChildrenLength) {
     EXPECT_NEAR(left.Center().y, row.Center().y, 0.01f) << "centred across the row";
 }
 
+// Asking one element's rectangle on a canvas not laid out this frame places only that element
+// and the ones above it; every answer must equal what the whole pass gives, bit for bit, also
+// under a turned and scaled parent, after direct field writes, and below a layout group (which
+// takes the whole pass).
+TEST_F(UiLayout, OneRectAskedAloneLandsWhereTheWholeLayoutPutsIt) {
+    json group = {{"type", "UiLayoutGroup"}, {"direction", "Vertical"}, {"spacing", 10},
+                  {"padding", {10, 10, 20, 0}}, {"controlChildWidth", true}};
+    json box = Element("Box", {{"pivot", {0.25, 0.75}}, {"anchoredPosition", {100, -50}}, {"sizeDelta", {200, 100}}},
+                       json::array(),
+                       {Element("Inset", {{"anchorMin", {0.1, 0}}, {"anchorMax", {1, 0.8}}, {"sizeDelta", {-20, -20}}},
+                                json::array(), {Element("Dot", {{"anchoredPosition", {7, 3}}, {"sizeDelta", {9, 11}}})})});
+    Load(CanvasScene({box, Element("Column", {{"sizeDelta", {500, 600}}}, {group},
+                                   {Element("A", {{"sizeDelta", {300, 100}}}), Element("C", {{"sizeDelta", {300, 80}}})})}));
+    const char* paths[] = {"Canvas/Box", "Canvas/Box/Inset", "Canvas/Box/Inset/Dot", "Canvas/Column", "Canvas/Column/C"};
+    UiCanvas& canvas = *Object("Canvas")->GetComponent<UiCanvas>();
+
+    Object("Canvas/Box")->SetLocalScale({1.5f, 0.75f, 1});
+    Object("Canvas/Box")->SetLocalEulerAngles({0, 0, 33});
+    Rect("Canvas/Box/Inset").anchoredPosition = {13, -4};  // written directly: shows from the next frame on
+    Object("Canvas/Column/A")->GetComponent<UiRect>()->sizeDelta.y = 140;
+    Frame();
+    for (glm::ivec2 screen : {glm::ivec2(540, 960), glm::ivec2(1920, 1080)}) {
+        UiCanvas::SetScreenSize(screen);
+        std::vector<UiBounds> alone;
+        for (const char* path : paths) {
+            ASSERT_TRUE(canvas.LayoutNeeded()) << path << ": not laid out by asking the ones before";
+            alone.push_back(Rect(path).CanvasRect());
+        }
+        canvas.Layout();
+        for (size_t i = 0; i < std::size(paths); ++i) {
+            const UiBounds whole = Rect(paths[i]).CanvasRect();
+            EXPECT_EQ(alone[i].min, whole.min) << paths[i] << " at " << screen.x;
+            EXPECT_EQ(alone[i].max, whole.max) << paths[i] << " at " << screen.x;
+        }
+        EXPECT_NEAR(DepthBelowTop(Rect("Canvas/Column"), Rect("Canvas/Column/C")), 170, 0.01f);
+    }
+}
+
 }  // namespace
 }  // namespace bw::ui_testing
