@@ -10,6 +10,7 @@
 #include "game/bridge_game_manager.h"
 #include "services/adapters/ad_network.h"
 #include "services/analytics.h"
+#include "services/tracking_consent.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -160,6 +161,22 @@ void AdManager::InitCallbacks() {
 }
 
 void AdManager::OnMediationInitialized() {
+    // Nothing loads or shows under the first start's consent question: the units wait for its
+    // answer, as the SDK's load routine does.
+    if (!TrackingConsent::Finished()) {
+        Log::Info("AdManager: ad network started; the ad units wait for the consent answer");
+        StartRoutine(SetUpAdUnitsOnceAnswered());
+        return;
+    }
+    SetUpAdUnits();
+}
+
+Routine AdManager::SetUpAdUnitsOnceAnswered() {
+    co_await WaitUntil([] { return TrackingConsent::Finished(); });
+    SetUpAdUnits();
+}
+
+void AdManager::SetUpAdUnits() {
     Log::Info("AdManager: ad network started; setting up the ad units");
     if (Keys::LoadBool(Keys::NO_ADS, false)) {
         Log::Info("AdManager: ads are off for this player");
@@ -195,7 +212,7 @@ void AdManager::ShowInterstitial() {
 }
 
 void AdManager::ShowBanner() {
-    if (network) {
+    if (network && TrackingConsent::Finished()) {
         network->ShowBanner();
     }
 }
@@ -209,13 +226,13 @@ void AdManager::DestroyBanner() {
 }
 
 void AdManager::LoadRewardedAd() {
-    if (network) {
+    if (network && TrackingConsent::Finished()) {
         network->Load(AdFormat::Rewarded);
     }
 }
 
 void AdManager::LoadInterstitial() {
-    if (network) {
+    if (network && TrackingConsent::Finished()) {
         network->Load(AdFormat::Interstitial);
     }
 }

@@ -95,9 +95,12 @@ public:
     void LoadInterstitial();
     // Registers the network callbacks below.
     void InitCallbacks();
-    // What follows the network's start: the no-ads check, then the first loads and the banner.
-    // Logs a line before and after.
+    // What follows the network's start, once the consent question is answered: the no-ads
+    // check, then the first loads and the banner. Logs a line before and after. Before the
+    // answer no ad loads or shows, the banner neither.
     void OnMediationInitialized();
+    void SetUpAdUnits();
+    Routine SetUpAdUnitsOnceAnswered();
 
     // The network's callbacks (public so tests can play the network's part).
     void OnRewardedVideoLoadedEvent();

@@ -293,6 +293,9 @@ void BridgeCanvasMain::Update() {
     if (Widgets::IsShown(teamDoneScreen)) {
         RefreshTeamDoneWatchButton();
     }
+    if (dailyRewardWaiting) {
+        OpenWaitingDailyReward();
+    }
     CheckSettings();
     RunRatingTimer();
     UpdatePlayerLevel();

@@ -726,6 +726,7 @@ private:
 
     // The hooks of the life cycle and the tracker (each one line: what it does).
     void CheckDailyReward();            // the daily reward when 24 hours have passed
+    void OpenWaitingDailyReward();      // ... once the welcome-back popup is closed
     void CheckLunchBreakTap();          // a press on the lunch break's sandwich
     void OpenCompletionScreen(WorkerColor color);  // DisplayTeamDoneAlert
     void StartConfetti();               // StartConfette
@@ -744,6 +745,7 @@ private:
     float sandwichLeft = 1.0f;              // what sandwichSprite shows
     bool breakWasShown = false;
     bool medalRestored = false;             // the first frame set the medal from the saved timers
+    bool dailyRewardWaiting = false;        // due, waiting for the welcome-back popup to close
     int teamDoneWatchHandler = -1;          // the handlers the last completion screen bound
     int teamDoneClaimHandler = -1;
     std::vector<glm::vec2> bannerAvoidingPositions;  // their positions without the banner

@@ -425,9 +425,21 @@ void BridgeCanvasMain::CheckDailyReward() {
     if (now - *last < kDailyRewardInterval) {
         return;
     }
+    dailyRewardWaiting = true;
+    OpenWaitingDailyReward();
+}
+
+// The daily reward opens once the welcome-back popup, shown or still to be paid, is closed;
+// its time is saved only when it opens, so a game closed in between still owes it.
+void BridgeCanvasMain::OpenWaitingDailyReward() {
+    const BridgeGameManager* game = BridgeGameManager::instance;
+    if (Widgets::IsShown(offlinePanel) || (game && game->onUnpauseFlag)) {
+        return;
+    }
+    dailyRewardWaiting = false;
     CheckLocations(false);
     OnDailyReward();
-    Keys::SaveDateTime(Keys::DAILY_REWARD_TIME, now);
+    Keys::SaveDateTime(Keys::DAILY_REWARD_TIME, PlatformServices::Now());
 }
 
 void BridgeCanvasMain::OnDailyReward() {

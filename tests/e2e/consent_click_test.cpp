@@ -128,6 +128,28 @@ TEST_F(ConsentByClicks, TheSwitchesChooseEachAnswerAndTheSettingsChangeThemLater
     EXPECT_EQ(ServiceLines(), before);
 }
 
+// Under the question no ad loads or shows, the banner neither; the answer starts them.
+TEST_F(ConsentByClicks, TheBannerAndTheAdsWaitUntilTheQuestionIsAnswered) {
+    Start();
+    ASSERT_TRUE(Asking());
+    HouseAdNetwork& house = *HouseAdNetwork::instance;
+    Steps(180);
+    EXPECT_FALSE(house.IsBannerShown());
+    EXPECT_FALSE(house.banner->activeInHierarchy()) << "no banner under the dialog";
+    EXPECT_FALSE(house.IsReady(AdFormat::Interstitial));
+    EXPECT_FALSE(house.IsReady(AdFormat::Rewarded));
+    EXPECT_EQ(house.nonPersonalisedShown + house.personalisedShown, 0);
+
+    ASSERT_TRUE(Click("Canvas/ConsentDialog/Panel/ConfirmButton"));
+    Steps(5);
+    EXPECT_TRUE(house.IsBannerShown());
+    EXPECT_TRUE(house.banner->activeInHierarchy());
+
+    Restart();
+    Steps(60);  // the network starts within a second
+    EXPECT_TRUE(HouseAdNetwork::instance->IsBannerShown()) << "answered before, the banner needs no answer";
+}
+
 TEST_F(ConsentByClicks, AllowAllAnswersBothAtOnce) {
     Start();
     ASSERT_TRUE(Click("Canvas/ConsentDialog/Panel/AllowAllButton"));

@@ -118,6 +118,15 @@ protected:
         game().levelUpCounterFloat = 1.0f;
     }
 
+    // Closes the welcome-back popup a start after time away opens, by its close button once
+    // that shows; false when the popup did not open or could not be closed.
+    bool CloseWelcomeBack() {
+        if (!WaitShown(canvas().offlinePanel, 1.0f) || !WaitShown(canvas().offlineExitButton, 2.0f)) return false;
+        if (!Click(canvas().offlineExitButton)) return false;
+        Step();
+        return !canvas().offlinePanel->activeInHierarchy();
+    }
+
     HouseAdNetwork& house() { return *HouseAdNetwork::instance; }
     BridgeCanvasMain& canvas() { return *BridgeCanvasMain::instance; }
     BridgeGameManager& game() { return *BridgeGameManager::instance; }
@@ -202,20 +211,23 @@ TEST_F(PopupsByClicks, TheDailyRewardComesTwentyFourHoursAfterTheLastAndNotAMinu
     EXPECT_FALSE(canvas().dailyRewardPanel->activeInHierarchy()) << "nothing on the first start";
     Stop();
 
+    // Each start after hours away opens the welcome-back popup first.
     PlatformServices::SetClockOffset(23h + 59min);
     Launch();
+    ASSERT_TRUE(CloseWelcomeBack());
     EXPECT_FALSE(canvas().dailyRewardPanel->activeInHierarchy());
     EXPECT_EQ(Keys::LoadDateTime(Keys::DAILY_REWARD_TIME), first) << "the day keeps running from the last reward";
     Stop();
 
+    // A minute after the last start there is no time away to pay: the daily reward opens at once.
     PlatformServices::SetClockOffset(24h);
     Launch();
+    EXPECT_FALSE(canvas().offlinePanel->activeInHierarchy());
     ASSERT_TRUE(canvas().dailyRewardPanel->activeInHierarchy());
     const BigNumber reward = BridgeDataManager::instance->dailyRewardMultiplier[canvas().FindLastBridgeIndex()];
     EXPECT_EQ(Text(canvas().dailyRewardCashAward), reward.GetString());
     EXPECT_GE(*Keys::LoadDateTime(Keys::DAILY_REWARD_TIME), *first + 24h) << "the next day starts now";
 
-    // The 24 hours away also pay the return-to-game popup (under the daily one): close both.
     SendWorkersHome();
     ASSERT_TRUE(WaitShown(canvas().dailyRewardExitButton, 2.0f));
     const BigNumber before = game().currency;
@@ -227,7 +239,37 @@ TEST_F(PopupsByClicks, TheDailyRewardComesTwentyFourHoursAfterTheLastAndNotAMinu
     // The same day again: nothing.
     PlatformServices::SetClockOffset(30h);
     Launch();
+    ASSERT_TRUE(CloseWelcomeBack());
     EXPECT_FALSE(canvas().dailyRewardPanel->activeInHierarchy());
+}
+
+// After more than a day away the welcome-back popup opens alone; the daily reward waits
+// behind it, still owed (its day not restarted), and opens once a press closes it.
+TEST_F(PopupsByClicks, AfterADayAwayTheDailyRewardOpensOnlyOnceTheWelcomeBackPopupIsClosed) {
+    Launch();
+    const auto first = Keys::LoadDateTime(Keys::DAILY_REWARD_TIME);
+    Stop();
+    PlatformServices::SetClockOffset(27h);
+    Launch();
+    SendWorkersHome();
+    ASSERT_TRUE(WaitShown(canvas().offlineExitButton, 2.0f));
+    Steps(1.0f);
+    EXPECT_TRUE(canvas().offlinePanel->activeInHierarchy());
+    EXPECT_FALSE(canvas().dailyRewardPanel->activeInHierarchy()) << "not stacked on the welcome-back popup";
+    EXPECT_EQ(Keys::LoadDateTime(Keys::DAILY_REWARD_TIME), first) << "closed now, the next start still owes it";
+
+    ASSERT_TRUE(Click(canvas().offlineExitButton));
+    Step();
+    EXPECT_FALSE(canvas().offlinePanel->activeInHierarchy());
+    ASSERT_TRUE(canvas().dailyRewardPanel->activeInHierarchy());
+    EXPECT_GE(*Keys::LoadDateTime(Keys::DAILY_REWARD_TIME), *first + 27h);
+
+    const BigNumber reward = BridgeDataManager::instance->dailyRewardMultiplier[canvas().FindLastBridgeIndex()];
+    const BigNumber before = game().currency;
+    ASSERT_TRUE(WaitShown(canvas().dailyRewardExitButton, 2.0f));
+    ASSERT_TRUE(Click(canvas().dailyRewardExitButton));
+    EXPECT_FALSE(canvas().dailyRewardPanel->activeInHierarchy());
+    EXPECT_EQ(game().currency, before + reward);
 }
 
 TEST_F(PopupsByClicks, AWatchedDailyRewardPaysThreeTimesAndNothingOnOpening) {
@@ -235,6 +277,7 @@ TEST_F(PopupsByClicks, AWatchedDailyRewardPaysThreeTimesAndNothingOnOpening) {
     Stop();
     PlatformServices::SetClockOffset(25h);
     Launch();
+    ASSERT_TRUE(CloseWelcomeBack());
     SendWorkersHome();
     Steps(2.0f);  // the rewarded ad loads
     ASSERT_TRUE(canvas().dailyRewardPanel->activeInHierarchy());

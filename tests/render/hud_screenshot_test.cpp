@@ -4,6 +4,7 @@
 //   build/<dir>/bw_render_tests --gtest_filter='HudScreens.*'
 //   -> /tmp/hud_fresh.png, /tmp/hud_tab0.png .. /tmp/hud_tab3.png (540 x 960), and two panels:
 //      /tmp/hud_locations.png, /tmp/hud_lunch.png
+//   and the top bar's level-up button in each language: /tmp/hud_level_up_<code>.png
 
 #include <filesystem>
 #include <string>
@@ -14,7 +15,9 @@
 #include "engine/platform/window.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/ui_text.h"
+#include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
+#include "localization/localization_manager.h"
 #include "tests/support/game_engine_options.h"
 #include "ui/bridge_canvas_main.h"
 
@@ -108,6 +111,37 @@ TEST_F(HudScreens, EachTabTintsThePanelAndEveryLabelFits) {
         ASSERT_TRUE(engine->SaveScreenshot(file, &error)) << error;
         panel->SetActive(false);
     }
+}
+
+// The level-up button's label reads at a size a player sees at a glance in every language: a
+// long label takes two lines rather than shrinking to small print.
+TEST(LevelUpButton, ItsLabelStaysLargeInEveryLanguage) {
+    const char* codes[] = {"en", "ko", "ja", "de", "zh", "pt", "fr", "ru", "es"};
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        LocalizationManager::currentLanguageIndex = static_cast<int>(*LocalizationManager::LanguageForCode(code));
+        RegisterGameComponents();
+        EngineOptions options = testing::GameEngineOptions(EngineMode::Offscreen, 3, 5);
+        options.width = kWidth;
+        options.height = kHeight;
+        Engine engine(options);
+        std::string error;
+        if (!engine.Init(&error)) {
+            LocalizationManager::currentLanguageIndex = 0;
+            GTEST_SKIP() << "no offscreen engine: " << error;
+        }
+        engine.Frame();
+        BridgeGameManager::instance->levelUpCounterFloat = 1.0f;
+        for (int frame = 0; frame < 30; ++frame) engine.Frame();
+        GameObject* button = BridgeCanvasMain::instance->levelUpButton;
+        ASSERT_TRUE(button->activeInHierarchy());
+        ASSERT_TRUE(engine.SaveScreenshot(std::string("/tmp/hud_level_up_") + code + ".png", &error)) << error;
+        const TextLayout& layout = button->Find("Label")->GetComponent<UiText>()->CurrentLayout();
+        EXPECT_TRUE(layout.fits);
+        EXPECT_GE(layout.fontSizeUsed, 28.0f) << "lines: " << layout.lineCount;
+        engine.Shutdown();
+    }
+    LocalizationManager::currentLanguageIndex = 0;
 }
 
 }  // namespace

@@ -287,6 +287,23 @@ TEST(TextTable, EveryIdentifierTheScenesAndTheCodeUseIsInAllNineLanguages) {
     }
 }
 
+// The house ads name the next bridge as the location picker does in the player's language
+// (text 705), not by its English name.
+TEST(TextTable, TheHouseAdsNameTheBridgeAsTheTableDoesInEachLanguage) {
+    const LocalizationManager& table = LocalizationManager::GetManager();
+    for (int language = 0; language < LocalizationManager::kLanguageCount; ++language) {
+        const Language which = static_cast<Language>(language);
+        SCOPED_TRACE(LocalizationManager::LanguageName(which));
+        const LocalizationText* name = table.GetLocalizationText(705, which);
+        ASSERT_NE(name, nullptr);
+        for (const int id : {623, 626}) {
+            const LocalizationText* text = table.GetLocalizationText(id, which);
+            ASSERT_NE(text, nullptr) << "text " << id;
+            EXPECT_THAT(text->localizedText, ::testing::HasSubstr(name->localizedText)) << "text " << id;
+        }
+    }
+}
+
 TEST(TextTable, CodeIdentifiersAreFoundInLookupsAndNamedConstants) {
     std::set<int> ids;
     CollectCodeTextIds("x = LocalizedText(11); y = table.GetLocalizedString( 51 ); DecorationText(14);\n"
