@@ -3,11 +3,11 @@
 // game's own reminders scheduled by the notification controller in the player's language.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -34,6 +34,11 @@ std::time_t LocalTime(int day, int hour, int minute, int second = 0) {
     return std::mktime(&when);
 }
 
+// A helper process ends with the test program, also when it crashes or is timed out.
+void DieWithTheTest() {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
 // One private bus for the whole program: the desktop library keeps the first bus it finds.
 class PrivateBus {
 public:
@@ -43,22 +48,34 @@ public:
     }
     bool Started() const { return pid > 0; }
     ~PrivateBus() {
-        if (pid > 0) kill(pid, SIGTERM);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
     }
 
 private:
     PrivateBus() {
-        FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        if (!out) return;
-        char address[512] = {};
-        char pidText[32] = {};
-        if (fgets(address, sizeof address, out) && fgets(pidText, sizeof pidText, out)) {
-            std::string text = address;
-            text.erase(text.find_last_not_of("\n") + 1);
-            setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
-            pid = std::atoi(pidText);
+        int address[2];
+        if (pipe(address) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            DieWithTheTest();
+            close(address[0]);
+            const std::string print = "--print-address=" + std::to_string(address[1]);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nosyslog", print.c_str(), nullptr);
+            _exit(127);
         }
-        pclose(out);
+        close(address[1]);
+        std::string text;
+        char c = 0;
+        while (read(address[0], &c, 1) == 1 && c != '\n') text += c;
+        close(address[0]);
+        if (text.empty()) {
+            pid = 0;
+            return;
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
     }
     pid_t pid = 0;
 };
@@ -88,6 +105,7 @@ protected:
     void StartServer(bool hold) {
         server = fork();
         if (server == 0) {
+            DieWithTheTest();
             const std::string script = std::string(BW_TEST_DATA) + "/notification_server.py";
             if (hold) {
                 execl("/usr/bin/python3", "python3", script.c_str(), calls.c_str(), "--hold", release.c_str(), nullptr);
