@@ -144,7 +144,8 @@ private:
         std::unique_lock lock(state->mutex);
         while (true) {
             state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
-            if (state->jobs.empty()) break;
+            // At exit what is still queued stays recorded, for the next start.
+            if (state->stopping) break;
             Job job = std::move(state->jobs.front());
             state->jobs.pop_front();
             lock.unlock();
