@@ -11,13 +11,19 @@
 // The desktop's DesktopNotifications keeps every scheduled reminder in the preference store
 // ("local_notification_" + number holds its time, channel, title and message) so it survives
 // the run, as a phone's would. While the game runs it checks once a second for reminders that
-// are due: where a session bus exists it shows them through the desktop's notification service
-// (libnotify); where there is none (CI, a console) they stay recorded with their time until it
-// has passed, and their arrival is only logged.
+// are due: where a session bus exists it hands them to the desktop's notification service
+// (libnotify, on a thread of its own so a slow service never holds a frame); a reminder the
+// service took is marked "delivered" in its record (dropped a day later), one it refused stays
+// recorded and is not offered again in this run. Where there is no bus (CI, a console) they stay
+// recorded with their time until it has passed, and their arrival is only logged.
 
+#include <atomic>
 #include <ctime>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 
@@ -67,9 +73,28 @@ public:
     static constexpr const char* kChannelPrefix = "local_notification_channel_";
     static constexpr const char* kNextNumberKey = "local_notification_next";
 
+    // What became of a reminder handed to the desktop.
+    static constexpr int kShowPending = 0;
+    static constexpr int kShowTaken = 1;
+    static constexpr int kShowRefused = 2;
+
 private:
-    bool Show(std::string_view title, std::string_view message);
-    bool serviceStarted = false;
+    // Written by the thread that talks to the desktop: `error` first, then `state`.
+    struct Outcome {
+        std::atomic<int> state{kShowPending};
+        std::string error;
+    };
+    struct Handed {
+        std::string key;
+        std::shared_ptr<Outcome> outcome;
+    };
+    friend class DesktopPoster;
+    void Post(const std::string& key, const std::string& title, const std::string& message);
+    void TakeOutcomes();
+    bool Showing(const std::string& key) const;
+
+    std::vector<Handed> showing;  // handed to the desktop, no answer yet
+    std::set<std::string> refused;
 };
 
 }  // namespace bw

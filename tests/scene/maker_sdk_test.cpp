@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -74,9 +76,15 @@ TEST(NotificationTime, TakesHoursAndMinutesAroundOneColonAndRefusesTheRest) {
 
 // ---- The reminders ----
 
+// Without a session bus, as in CI: a due reminder is logged and its record dropped (a desktop's
+// bus is set aside for the case; desktop_reminders_test.cpp has the cases with one).
 class Reminders : public MakerSdkTest {
 protected:
     void SetUp() override {
+        if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            desktopBus = bus;
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
         MakerSdkTest::SetUp();
         GameObject* object = GameObject::Create("Reminders");
         controller = object->AddComponent<NotificationController>();
@@ -93,10 +101,16 @@ protected:
         controller->StartRoutine(controller->RegisterNotifications());
         Frames(2);
     }
+    void TearDown() override {
+        MakerSdkTest::TearDown();
+        if (desktopBus) setenv("DBUS_SESSION_BUS_ADDRESS", desktopBus->c_str(), 1);
+    }
+
     static std::time_t NotificationClock() { return clockNow; }
     static inline std::time_t clockNow = 0;
 
     NotificationController* controller = nullptr;
+    std::optional<std::string> desktopBus;
 };
 
 TEST_F(Reminders, StartedAfterTheTimeTheyFallOnTheNextThreeDaysUnderSuffixesOneToThree) {
