@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -562,7 +563,15 @@ void BridgeWorkersController::TurnToward(const glm::vec3& point) {
     }
     // Facing +Z at yaw 0; the yaw turns +Z toward +X.
     const float yawDegrees = glm::degrees(std::atan2(flat.x, flat.z));
-    gameObject()->SetEulerAngles({0.0f, yawDegrees, 0.0f});
+    GameObject& self = *gameObject();
+    // Walking straight keeps the yaw: the rotation set last time still stands.
+    if (!self.Parent() && yawDegrees == turnedYaw &&
+        std::memcmp(&self.localRotation(), &turnedRotation, sizeof turnedRotation) == 0) {
+        return;
+    }
+    self.SetEulerAngles({0.0f, yawDegrees, 0.0f});
+    turnedYaw = yawDegrees;
+    turnedRotation = self.localRotation();
 }
 
 }  // namespace bw
