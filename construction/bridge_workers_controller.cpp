@@ -564,13 +564,16 @@ void BridgeWorkersController::TurnToward(const glm::vec3& point) {
     // Facing +Z at yaw 0; the yaw turns +Z toward +X.
     const float yawDegrees = glm::degrees(std::atan2(flat.x, flat.z));
     GameObject& self = *gameObject();
-    // Walking straight keeps the yaw: the rotation set last time still stands.
-    if (!self.Parent() && yawDegrees == turnedYaw &&
+    // Walking straight keeps the yaw: under the same parent rotation, the rotation set last
+    // time still stands.
+    const glm::quat parentRotation = self.Parent() ? self.Parent()->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (yawDegrees == turnedYaw && std::memcmp(&parentRotation, &turnedParentRotation, sizeof parentRotation) == 0 &&
         std::memcmp(&self.localRotation(), &turnedRotation, sizeof turnedRotation) == 0) {
         return;
     }
     self.SetEulerAngles({0.0f, yawDegrees, 0.0f});
     turnedYaw = yawDegrees;
+    turnedParentRotation = parentRotation;
     turnedRotation = self.localRotation();
 }
 

@@ -106,8 +106,10 @@ private:
     void SetWeldEffect(int index, bool playing);
 
     bool hasRun = false;  // Start ran: the first-frame placement is behind us
-    // TurnToward's last yaw and the local rotation it gave (NaN: none yet).
+    // TurnToward's last yaw, its parent's rotation then and the local rotation it gave
+    // (NaN: none yet).
     float turnedYaw = std::numeric_limits<float>::quiet_NaN();
+    glm::quat turnedParentRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat turnedRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
