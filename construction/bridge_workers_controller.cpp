@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -562,7 +563,18 @@ void BridgeWorkersController::TurnToward(const glm::vec3& point) {
     }
     // Facing +Z at yaw 0; the yaw turns +Z toward +X.
     const float yawDegrees = glm::degrees(std::atan2(flat.x, flat.z));
-    gameObject()->SetEulerAngles({0.0f, yawDegrees, 0.0f});
+    GameObject& self = *gameObject();
+    // Walking straight keeps the yaw: under the same parent rotation, the rotation set last
+    // time still stands.
+    const glm::quat parentRotation = self.Parent() ? self.Parent()->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (yawDegrees == turnedYaw && std::memcmp(&parentRotation, &turnedParentRotation, sizeof parentRotation) == 0 &&
+        std::memcmp(&self.localRotation(), &turnedRotation, sizeof turnedRotation) == 0) {
+        return;
+    }
+    self.SetEulerAngles({0.0f, yawDegrees, 0.0f});
+    turnedYaw = yawDegrees;
+    turnedParentRotation = parentRotation;
+    turnedRotation = self.localRotation();
 }
 
 }  // namespace bw

@@ -10,9 +10,11 @@
 // "Welding", "Dig", "Asphalting") and, for RED workers, the three welding effects under
 // weldSparksParticleHolder.
 
+#include <limits>
 #include <optional>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "construction/segment_data.h"
@@ -104,6 +106,11 @@ private:
     void SetWeldEffect(int index, bool playing);
 
     bool hasRun = false;  // Start ran: the first-frame placement is behind us
+    // TurnToward's last yaw, its parent's rotation then and the local rotation it gave
+    // (NaN: none yet).
+    float turnedYaw = std::numeric_limits<float>::quiet_NaN();
+    glm::quat turnedParentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat turnedRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 #include "game/bridge_game_manager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "construction/bridge_segment_manager.h"
@@ -211,7 +212,38 @@ void BridgeGameManager::WriteState() {
     if (!stateLoaded) {
         return;
     }
-    const auto bridgeKey = [this](const char* key) { return Keys::BridgeKey(key, bridgeName); };
+    // Every flush runs this (once per asphalt row among them): the per-bridge keys are kept.
+    static constexpr std::array<const char*, 17> kBridgeStateKeys = {
+        Keys::GLOBAL_LEVEL_GAIN,
+        Keys::GLOBAL_LEVEL_SPEED,
+        Keys::WORKER_LEVEL_WORKERNUMBER_RED,
+        Keys::WORKER_LEVEL_WORKERNUMBER_BLUE,
+        Keys::WORKER_LEVEL_WORKERNUMBER_YELLOW,
+        Keys::WORKER_LEVEL_POWER_RED,
+        Keys::WORKER_LEVEL_POWER_BLUE,
+        Keys::WORKER_LEVEL_POWER_YELLOW,
+        Keys::WORKER_LEVEL_CRITICAL_RED,
+        Keys::WORKER_LEVEL_CRITICAL_BLUE,
+        Keys::WORKER_LEVEL_CRITICAL_YELLOW,
+        Keys::RED_TEAM_REWARD_TIMER,
+        Keys::BLUE_TEAM_REWARD_TIMER,
+        Keys::YELLOW_TEAM_REWARD_TIMER,
+        Keys::RED_TEAM_SPEED_MOD,
+        Keys::BLUE_TEAM_SPEED_MOD,
+        Keys::YELLOW_TEAM_SPEED_MOD};
+    if (!stateKeysBuilt || stateKeysBridge != bridgeName) {
+        for (size_t index = 0; index < kBridgeStateKeys.size(); ++index) {
+            stateKeys[index] = Keys::BridgeKey(kBridgeStateKeys[index], bridgeName);
+        }
+        stateKeysBridge = bridgeName;
+        stateKeysBuilt = true;
+    }
+    size_t nextKey = 0;  // the keys come in the order of kBridgeStateKeys
+    const auto bridgeKey = [this, &nextKey](const char* key) -> const std::string& {
+        assert(kBridgeStateKeys[nextKey] == key);
+        (void)key;
+        return stateKeys[nextKey++];
+    };
 
     Keys::SaveInt(bridgeKey(Keys::GLOBAL_LEVEL_GAIN), globalLevelGain);
     Keys::SaveInt(bridgeKey(Keys::GLOBAL_LEVEL_SPEED), globalLevelSpeed);

@@ -296,6 +296,10 @@ private:
     int remoteConfigListener = -1;
     int snapshotWriter = -1;
     bool debugActionsAdded = false;
+    // WriteState's per-bridge keys (key + bridgeName), built again when the name changes.
+    std::array<std::string, 17> stateKeys;
+    std::string stateKeysBridge;
+    bool stateKeysBuilt = false;
 };
 
 }  // namespace bw

@@ -9,6 +9,7 @@
 #include "construction/bridge_segment_manager.h"
 #include "core/bridge_save_load_manager.h"
 #include "engine/core/time.h"
+#include "engine/platform/preference_store.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
 #include "ui/bridge_canvas_main.h"
@@ -36,7 +37,11 @@ constexpr int kOfferDiamondCost = 10;
 constexpr float kBaselineSeconds = 1.0f;
 
 // Seconds are kept as text: a float entry would round a long play time.
-void SaveSeconds(std::string_view key, double seconds) { Keys::SaveString(key, fmt::format("{:.3f}", seconds)); }
+void SaveSeconds(std::string_view key, double seconds) {
+    fmt::memory_buffer text;  // on the stack for any double
+    fmt::format_to(std::back_inserter(text), "{:.3f}", seconds);
+    Keys::SaveString(key, std::string_view(text.data(), text.size()));
+}
 
 double LoadSeconds(std::string_view key) {
     const std::string text = Keys::LoadString(key, "0");
@@ -76,24 +81,44 @@ double PlayerStatistics::BridgeSeconds(const std::string& name) const {
     return LoadSeconds(Keys::BridgeKey(STATS_BRIDGE_SECONDS, name));
 }
 
+const std::string& PlayerStatistics::SecondsKey(const std::string& name) const {
+    for (const auto& [keyedName, key] : secondsKeys) {
+        if (keyedName == name) return key;
+    }
+    return secondsKeys.emplace_back(name, Keys::BridgeKey(STATS_BRIDGE_SECONDS, name)).second;
+}
+
+// Runs with every flush of the store (once per asphalt row among them): the per-bridge keys
+// are built once per bridge, the list of names in a kept buffer.
 void PlayerStatistics::Save() const {
     SaveSeconds(STATS_PLAY_SECONDS, playSeconds);
-    std::string names;
+    savedNames.clear();
     for (const FinishedBridge& bridge : finishedBridges) {
-        names += (names.empty() ? "" : "|") + bridge.name;
-        SaveSeconds(Keys::BridgeKey(STATS_BRIDGE_SECONDS, bridge.name), bridge.seconds);
+        if (!savedNames.empty()) savedNames += '|';
+        savedNames += bridge.name;
+        SaveSeconds(SecondsKey(bridge.name), bridge.seconds);
     }
-    Keys::SaveString(STATS_FINISHED_BRIDGES, names);
-    if (!bridgeName.empty() && !bridgeDone) SaveSeconds(Keys::BridgeKey(STATS_BRIDGE_SECONDS, bridgeName), bridgeSeconds);
-    for (size_t team = 0; team < segmentsBuilt.size(); ++team) Keys::SaveInt(STATS_SEGMENTS[team], segmentsBuilt[team]);
-    Keys::SaveBigNumber(STATS_TOTAL_EARNED, totalEarned);
-    Keys::SaveBigNumber(STATS_BIGGEST_PAYOUT, biggestPayout);
-    Keys::SaveInt(STATS_OFFERS_TAKEN, offersTaken);
-    Keys::SaveInt(STATS_ADS_WATCHED, adsWatched);
-    Keys::SaveInt(STATS_DIAMONDS_SPENT, diamondsSpent);
+    Keys::SaveString(STATS_FINISHED_BRIDGES, savedNames);
+    if (!bridgeName.empty() && !bridgeDone) SaveSeconds(SecondsKey(bridgeName), bridgeSeconds);
+    // The counters and amounts go to the store when they differ from what this wrote last,
+    // while the store is the same one and lost no entry since (a reload or restart writes all).
+    const uint64_t entries = PreferenceStore::Current().EntriesGeneration();
+    const bool held = written.has_value() && written->entries == entries;
+    if (!held) written.emplace();
+    Written& last = *written;
+    for (size_t team = 0; team < segmentsBuilt.size(); ++team) {
+        if (!held || last.segmentsBuilt[team] != segmentsBuilt[team]) Keys::SaveInt(STATS_SEGMENTS[team], segmentsBuilt[team]);
+    }
+    if (!held || !(last.totalEarned == totalEarned)) Keys::SaveBigNumber(STATS_TOTAL_EARNED, totalEarned);
+    if (!held || !(last.biggestPayout == biggestPayout)) Keys::SaveBigNumber(STATS_BIGGEST_PAYOUT, biggestPayout);
+    if (!held || last.offersTaken != offersTaken) Keys::SaveInt(STATS_OFFERS_TAKEN, offersTaken);
+    if (!held || last.adsWatched != adsWatched) Keys::SaveInt(STATS_ADS_WATCHED, adsWatched);
+    if (!held || last.diamondsSpent != diamondsSpent) Keys::SaveInt(STATS_DIAMONDS_SPENT, diamondsSpent);
+    last = {entries, segmentsBuilt, totalEarned, biggestPayout, offersTaken, adsWatched, diamondsSpent};
 }
 
 void PlayerStatistics::Load() {
+    written.reset();
     playSeconds = LoadSeconds(STATS_PLAY_SECONDS);
     finishedBridges.clear();
     std::stringstream names(Keys::LoadString(STATS_FINISHED_BRIDGES, ""));

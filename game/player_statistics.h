@@ -13,7 +13,10 @@
 //     stats->playSeconds;  stats->BridgeSeconds("Park Bridge");
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/big_number.h"
@@ -63,7 +66,23 @@ private:
     void CountSegments();
     void CountBridgeDone(const BridgeGameManager& game);
 
+    // STATS_BRIDGE_SECONDS + name, built once per bridge name.
+    const std::string& SecondsKey(const std::string& name) const;
+
     int snapshotWriter = -1;
+    mutable std::vector<std::pair<std::string, std::string>> secondsKeys;  // name, key
+    mutable std::string savedNames;
+    // What Save wrote last, and the store's EntriesGeneration then.
+    struct Written {
+        uint64_t entries = 0;
+        std::array<int, 3> segmentsBuilt{};
+        BigNumber totalEarned;
+        BigNumber biggestPayout;
+        int offersTaken = 0;
+        int adsWatched = 0;
+        int diamondsSpent = 0;
+    };
+    mutable std::optional<Written> written;  // STATS_FINISHED_BRIDGES' text, its buffer kept
     bool started = false;          // the values as loaded are the baseline
     BigNumber lastBalance;
     int lastDiamonds = 0;

@@ -14,6 +14,31 @@ using Keys = BridgeSaveLoadManager;
 
 PreferenceStore& Store() { return PreferenceStore::Current(); }
 
+// The two stored answers as the store holds them now. The services ask every frame; the
+// entries are looked up again only after the store changed.
+struct StoredAnswers {
+    bool analyticsKept = false;
+    bool adsKept = false;
+    int32_t analytics = 0;
+    int32_t personalisedAds = 0;
+};
+
+const StoredAnswers& Stored() {
+    static uint64_t readAt = 0;  // the store's ValuesGeneration, unique to each store
+    static StoredAnswers answers;
+    PreferenceStore& store = Store();
+    if (store.ValuesGeneration() != readAt) {
+        answers.analyticsKept = store.HasKey(TrackingConsent::kAnalyticsKey);
+        answers.adsKept = store.HasKey(TrackingConsent::kPersonalisedAdsKey);
+        answers.analytics = store.GetInt(TrackingConsent::kAnalyticsKey);
+        answers.personalisedAds = store.GetInt(TrackingConsent::kPersonalisedAdsKey);
+        readAt = store.ValuesGeneration();
+    }
+    return answers;
+}
+
+bool BothStored() { return Stored().analyticsKept && Stored().adsKept; }
+
 }  // namespace
 
 bool TrackingConsent::AsksNobody() {
@@ -25,7 +50,7 @@ bool TrackingConsent::AsksNobody() {
 }
 
 void TrackingConsent::ApplyPreset() {
-    if (presetAnswer && !(Store().HasKey(kAnalyticsKey) && Store().HasKey(kPersonalisedAdsKey))) {
+    if (presetAnswer && !BothStored()) {
         const Choice choice = *presetAnswer;
         presetAnswer.reset();
         Answer(choice.analytics, choice.personalisedAds);
@@ -34,7 +59,7 @@ void TrackingConsent::ApplyPreset() {
 
 bool TrackingConsent::Answered() {
     ApplyPreset();
-    return Store().HasKey(kAnalyticsKey) && Store().HasKey(kPersonalisedAdsKey);
+    return BothStored();
 }
 
 bool TrackingConsent::Finished() { return Answered() || AsksNobody(); }
@@ -43,13 +68,13 @@ bool TrackingConsent::AnalyticsAllowed() {
     if (!Answered()) {
         return AsksNobody();
     }
-    return Store().GetInt(kAnalyticsKey) != 0;
+    return Stored().analytics != 0;
 }
 
-bool TrackingConsent::Refused() { return Answered() && Store().GetInt(kAnalyticsKey) == 0; }
+bool TrackingConsent::Refused() { return Answered() && Stored().analytics == 0; }
 
 bool TrackingConsent::PersonalisedAdsAllowed() {
-    return Answered() && Store().GetInt(kPersonalisedAdsKey) != 0;
+    return Answered() && Stored().personalisedAds != 0;
 }
 
 void TrackingConsent::Answer(bool analytics, bool personalisedAds) {

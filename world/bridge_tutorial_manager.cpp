@@ -25,14 +25,24 @@ namespace {
 using Keys = BridgeSaveLoadManager;
 using Widgets = CanvasWidgets;
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+char Lowered(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
+// Whether the tab's name, lowered, holds the word (asked many times a frame: no copy).
 bool NameHas(const BridgeCanvasMain::Tabs& tab, const std::string& word) {
-    return Lowered(tab.tabName).find(word) != std::string::npos;
+    const std::string& name = tab.tabName;
+    if (word.size() > name.size()) {
+        return false;
+    }
+    for (size_t start = 0; start + word.size() <= name.size(); ++start) {
+        size_t matched = 0;
+        while (matched < word.size() && Lowered(name[start + matched]) == word[matched]) {
+            ++matched;
+        }
+        if (matched == word.size()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The centre of an interface element in canvas units, or none when it has no rectangle.

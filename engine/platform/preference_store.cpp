@@ -83,6 +83,7 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     }
     entries_.erase(found);
     entriesGeneration_ = NextEntriesGeneration();
+    valuesGeneration_ = entriesGeneration_;
     MarkChanged(key);
     ForgetDamage(key);
 }
@@ -90,6 +91,7 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 void PreferenceStore::DeleteAll() {
     entries_.clear();
     entriesGeneration_ = NextEntriesGeneration();
+    valuesGeneration_ = entriesGeneration_;
     changedKeys_.clear();
     unreadable_.clear();
     reported_.clear();
@@ -199,6 +201,7 @@ void PreferenceStore::SetCurrent(PreferenceStore* store) { currentStore = store;
 
 void PreferenceStore::LoadEntry(std::string key, PreferenceValue value) {
     entries_.insert_or_assign(std::move(key), std::move(value));
+    valuesGeneration_ = NextEntriesGeneration();
 }
 
 void PreferenceStore::NoteUnreadableEntry(std::string key, std::string description) {
@@ -229,6 +232,7 @@ void PreferenceStore::Set(std::string_view key, PreferenceValue value) {
     auto found = entries_.find(key);
     if (found == entries_.end()) {
         entries_.emplace(std::string(key), std::move(value));
+        valuesGeneration_ = NextEntriesGeneration();
         MarkChanged(key);
         ForgetDamage(key);
         return;
@@ -239,6 +243,7 @@ void PreferenceStore::Set(std::string_view key, PreferenceValue value) {
         return;
     }
     found->second = std::move(value);
+    valuesGeneration_ = NextEntriesGeneration();
     MarkChanged(key);
     ForgetDamage(key);
 }

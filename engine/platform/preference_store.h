@@ -94,6 +94,9 @@ public:
     // Find stays valid while this holds the value it had then (code that rewrites a key every
     // frame keeps it and compares the value before paying for the key's lookup).
     uint64_t EntriesGeneration() const { return entriesGeneration_; }
+    // Changes whenever any entry is added, changed or removed, and differs from store to store:
+    // a value read earlier still holds while this is the same (for entries read every frame).
+    uint64_t ValuesGeneration() const { return valuesGeneration_; }
 
     size_t KeyCount() const { return entries_.size(); }
     // Visits every entry (in no particular order); for tools and the debug console.
@@ -153,6 +156,7 @@ private:
 
     EntryMap entries_;
     uint64_t entriesGeneration_ = NextEntriesGeneration();
+    uint64_t valuesGeneration_ = NextEntriesGeneration();
     KeySet changedKeys_;  // set or deleted since the last flush
     bool deleteAllPending_ = false;
     float secondsSinceFlush_ = 0.0f;

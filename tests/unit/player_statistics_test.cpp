@@ -52,6 +52,31 @@ TEST_F(PlayerStatisticsStore, EveryFigureComesBackAsWritten) {
     EXPECT_DOUBLE_EQ(read.BridgeSeconds("M_Bridge"), 3095.0);
 }
 
+// Save writes again only what changed since its last write, unless the store lost entries
+// since (the restart's wipe): then every figure goes back.
+TEST_F(PlayerStatisticsStore, ASecondSaveWritesTheChangesAndAWipedStoreGetsEverything) {
+    PlayerStatistics stats;
+    stats.segmentsBuilt = {5, 4, 1};
+    stats.totalEarned = BigNumber("1.5K");
+    stats.offersTaken = 2;
+    stats.Save();
+
+    stats.segmentsBuilt[1] = 6;
+    stats.totalEarned = BigNumber("2K");
+    stats.Save();
+    EXPECT_EQ(Keys::LoadInt("STATS_SEGMENTS_BLUE", 0), 6);
+    EXPECT_EQ(Keys::LoadBigNumber("STATS_TOTAL_EARNED"), BigNumber("2K"));
+    EXPECT_EQ(Keys::LoadInt("STATS_OFFERS_TAKEN", 0), 2);
+
+    store.DeleteAll();
+    stats.Save();
+    PlayerStatistics read;
+    read.Load();
+    EXPECT_EQ(read.segmentsBuilt, stats.segmentsBuilt);
+    EXPECT_EQ(read.totalEarned, stats.totalEarned);
+    EXPECT_EQ(read.offersTaken, 2);
+}
+
 TEST_F(PlayerStatisticsStore, DamagedEntriesReadAsNothingCounted) {
     const struct {
         const char* seconds;

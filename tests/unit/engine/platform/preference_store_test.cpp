@@ -128,6 +128,36 @@ TEST_F(PreferenceStoreTest, RewritingTheSameValueLeavesTheStoreClean) {
     EXPECT_TRUE(store.IsDirty());
 }
 
+// Code that reads an entry every frame keeps the value while the generation stands: it must
+// move with every write that changes something, and only then.
+TEST_F(PreferenceStoreTest, TheValuesGenerationMovesWithEveryChangeAndOnlyThen) {
+    MemoryPreferenceStore store;
+    MemoryPreferenceStore other;
+    EXPECT_NE(store.ValuesGeneration(), other.ValuesGeneration());
+
+    struct Step {
+        const char* what;
+        void (*write)(PreferenceStore&);
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a new key", [](PreferenceStore& s) { s.SetInt("a", 1); }, true},
+        {"the same value again", [](PreferenceStore& s) { s.SetInt("a", 1); }, false},
+        {"another value", [](PreferenceStore& s) { s.SetInt("a", 2); }, true},
+        {"another kind", [](PreferenceStore& s) { s.SetString("a", "2"); }, true},
+        {"a flush", [](PreferenceStore& s) { s.Flush(); }, false},
+        {"deleting a missing key", [](PreferenceStore& s) { s.DeleteKey("never there"); }, false},
+        {"deleting the key", [](PreferenceStore& s) { s.DeleteKey("a"); }, true},
+        {"deleting everything", [](PreferenceStore& s) { s.DeleteAll(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = store.ValuesGeneration();
+        step.write(store);
+        EXPECT_EQ(store.ValuesGeneration() != before, step.moves);
+    }
+}
+
 TEST_F(PreferenceStoreTest, NothingReachesDiskBeforeFlush) {
     SqlitePreferenceStore writer(Dir());
     ASSERT_TRUE(writer.IsOnDisk());
