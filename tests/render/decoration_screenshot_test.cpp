@@ -22,6 +22,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_decoration_button.h"
 #include "world/bridge_decoration_manager.h"
@@ -72,13 +73,7 @@ TEST_F(DecorationScreens, ThePanelShowsEveryKindOfEntryAndItsLabelsFit) {
 
     std::string error;
     ASSERT_TRUE(engine->SaveScreenshot("/tmp/panel_decorations.png", &error)) << error;
-    std::vector<std::string> overflowing;
-    for (UiText* label : canvas.decorationPanel->GetComponentsInChildren<UiText>()) {
-        if (!label->Text().empty() && !label->CurrentLayout().fits) {
-            overflowing.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-        }
-    }
-    EXPECT_EQ(overflowing, std::vector<std::string>());
+    EXPECT_EQ(testing::OverflowingLabels(*canvas.decorationPanel), std::vector<std::string>());
 }
 
 TEST_F(DecorationScreens, AFinishedBridgeWithEveryDecorationBoughtShowsThemAllAndNoFence) {

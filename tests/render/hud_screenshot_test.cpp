@@ -19,6 +19,7 @@
 #include "game/register_game_components.h"
 #include "localization/localization_manager.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -60,13 +61,7 @@ protected:
 
     // Labels that do not fit their box even at their smallest size.
     static std::vector<std::string> OverflowingLabels() {
-        std::vector<std::string> found;
-        for (UiText* label : BridgeCanvasMain::instance->gameObject()->GetComponentsInChildren<UiText>()) {
-            if (!label->Text().empty() && !label->CurrentLayout().fits) {
-                found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-            }
-        }
-        return found;
+        return testing::OverflowingLabels(*BridgeCanvasMain::instance->gameObject());
     }
 
     std::unique_ptr<Engine> engine;

@@ -27,6 +27,7 @@
 #include "services/ad_manager.h"
 #include "services/adapters/house_ad_network.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -85,11 +86,7 @@ protected:
     static std::vector<std::string> OverflowingLabels() {
         std::vector<std::string> found;
         for (GameObject* root : {BridgeCanvasMain::instance->gameObject(), HouseAdNetwork::instance->gameObject()}) {
-            for (UiText* label : root->GetComponentsInChildren<UiText>()) {
-                if (!label->Text().empty() && !label->CurrentLayout().fits) {
-                    found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-                }
-            }
+            for (std::string& label : testing::OverflowingLabels(*root)) found.push_back(std::move(label));
         }
         return found;
     }

@@ -19,6 +19,7 @@
 #include "game/register_game_components.h"
 #include "services/adapters/desktop_review_dialog.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -47,21 +48,11 @@ protected:
         BridgeGameManager::cheatsForced = false;
     }
 
-    static std::vector<std::string> OverflowingLabels(const GameObject& root) {
-        std::vector<std::string> found;
-        for (UiText* label : root.GetComponentsInChildren<UiText>()) {
-            if (!label->Text().empty() && !label->CurrentLayout().fits) {
-                found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-            }
-        }
-        return found;
-    }
-
     void Shoot(GameObject* panel, const char* file) {
         engine->Frame();
         std::string error;
         ASSERT_TRUE(engine->SaveScreenshot(file, &error)) << error;
-        EXPECT_EQ(OverflowingLabels(*panel), std::vector<std::string>()) << file;
+        EXPECT_EQ(testing::OverflowingLabels(*panel), std::vector<std::string>()) << file;
     }
 
     std::unique_ptr<Engine> engine;

@@ -22,6 +22,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "tests/support/temp_directory.h"
 #include "ui/bridge_canvas_main.h"
 
@@ -65,13 +66,7 @@ protected:
 
     // Labels on screen that do not fit their box even at their smallest size.
     static std::vector<std::string> OverflowingLabels() {
-        std::vector<std::string> found;
-        for (UiText* label : BridgeCanvasMain::instance->gameObject()->GetComponentsInChildren<UiText>()) {
-            if (!label->Text().empty() && !label->CurrentLayout().fits) {
-                found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-            }
-        }
-        return found;
+        return testing::OverflowingLabels(*BridgeCanvasMain::instance->gameObject());
     }
 
     BridgeCanvasMain& canvas() { return *BridgeCanvasMain::instance; }

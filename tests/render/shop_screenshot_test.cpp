@@ -21,6 +21,7 @@
 #include "localization/localization_text_object.h"
 #include "services/adapters/sandbox_store.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
@@ -46,16 +47,6 @@ protected:
         if (engine) engine->Shutdown();
     }
 
-    static std::vector<std::string> OverflowingLabels(const GameObject& root) {
-        std::vector<std::string> found;
-        for (UiText* label : root.GetComponentsInChildren<UiText>()) {
-            if (!label->Text().empty() && !label->CurrentLayout().fits) {
-                found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-            }
-        }
-        return found;
-    }
-
     // Every language's texts on the screen fit, the English ones are photographed.
     void CheckAndShoot(GameObject* screen, const char* file, const std::function<void()>& relabel = {}) {
         ASSERT_NE(screen, nullptr);
@@ -64,7 +55,7 @@ protected:
             for (LocalizationTextObject* text : screen->GetComponentsInChildren<LocalizationTextObject>()) text->Setup();
             if (relabel) relabel();
             engine->Frame();
-            EXPECT_EQ(OverflowingLabels(*screen), std::vector<std::string>())
+            EXPECT_EQ(testing::OverflowingLabels(*screen), std::vector<std::string>())
                 << file << " in " << LocalizationManager::LanguageName(static_cast<LocalizationLanguage>(language));
         }
         LocalizationManager::currentLanguageIndex = static_cast<int>(LocalizationLanguage::English);

@@ -21,22 +21,13 @@
 #include "game/register_game_components.h"
 #include "localization/localization_manager.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "ui/bridge_canvas_main.h"
 
 namespace bw {
 namespace {
 
 constexpr const char* kCodes[] = {"en", "ko", "ja", "de", "zh", "pt", "fr", "ru", "es"};
-
-std::vector<std::string> OverflowingLabels(const GameObject& root) {
-    std::vector<std::string> found;
-    for (UiText* label : root.GetComponentsInChildren<UiText>()) {
-        if (!label->Text().empty() && !label->CurrentLayout().fits) {
-            found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-        }
-    }
-    return found;
-}
 
 TEST(StatisticsScreen, AfterAFinishedParkBridgeFitsItsLabelsInEveryLanguage) {
     RegisterGameComponents();
@@ -76,7 +67,7 @@ TEST(StatisticsScreen, AfterAFinishedParkBridgeFitsItsLabelsInEveryLanguage) {
         engine.Frame();
         const std::string file = std::string("/tmp/statistics_") + kCodes[language] + ".png";
         ASSERT_TRUE(engine.SaveScreenshot(file, &error)) << error;
-        EXPECT_EQ(OverflowingLabels(*panel), std::vector<std::string>()) << file;
+        EXPECT_EQ(testing::OverflowingLabels(*panel), std::vector<std::string>()) << file;
     }
     LocalizationManager::currentLanguageIndex = 0;
     engine.Shutdown();

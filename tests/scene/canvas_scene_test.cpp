@@ -21,6 +21,7 @@
 #include "game/bridge_game_manager.h"
 #include "game/register_game_components.h"
 #include "tests/support/game_engine_options.h"
+#include "tests/support/label_fit.h"
 #include "ui/bridge_canvas_main.h"
 #include "world/bridge_tutorial_manager.h"
 #include "ui/hud_format.h"
@@ -96,16 +97,7 @@ TEST_F(CanvasScene, TheTopBarAndTheTrackerShowTheGameState) {
     EXPECT_FALSE(canvas().completionSliderBlue->activeSelf()) << "no blue share yet";
 }
 
-// Labels that do not fit their box even at their smallest size.
-std::vector<std::string> OverflowingLabels(const GameObject& root) {
-    std::vector<std::string> found;
-    for (UiText* label : root.GetComponentsInChildren<UiText>()) {
-        if (!label->Text().empty() && !label->CurrentLayout().fits) {
-            found.push_back(label->gameObject()->Path() + " \"" + label->Text() + "\"");
-        }
-    }
-    return found;
-}
+using testing::OverflowingLabels;
 
 TEST_F(CanvasScene, NoLabelOverflowsWithTheLongestAmountsOnAnyTabOrPanel) {
     Start(3);
