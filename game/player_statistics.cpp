@@ -104,7 +104,7 @@ void PlayerStatistics::Save() const {
     // while the store is the same one and lost no entry since (a reload or restart writes all).
     const uint64_t entries = PreferenceStore::Current().EntriesGeneration();
     const bool held = written.has_value() && written->entries == entries;
-    if (!held) written.emplace();
+    if (!held) written = Written{};
     Written& last = *written;
     for (size_t team = 0; team < segmentsBuilt.size(); ++team) {
         if (!held || last.segmentsBuilt[team] != segmentsBuilt[team]) Keys::SaveInt(STATS_SEGMENTS[team], segmentsBuilt[team]);
