@@ -161,12 +161,12 @@ void BM_GetStringFull(benchmark::State& state) {
 }
 BENCHMARK(BM_GetStringFull);
 
-// Bases 2..21 to exponents 2.0..6.0, so two to seven big multiplications a call.
-void BM_PowFractional(benchmark::State& state) {
+// Powers of bases drawn from [minBase, maxBase] to exponents 2.0..6.0, over a pool.
+void PowOverPool(benchmark::State& state, uint32_t seed, int minBase, int maxBase) {
     std::array<BigNumber, kPoolSize> bases;
     std::array<float, kPoolSize> exponents;
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> base(2, 21);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> base(minBase, maxBase);
     std::uniform_real_distribution<float> exponent(2.0f, 6.0f);
     for (size_t k = 0; k < kPoolSize; ++k) {
         bases[k].SetNum(base(random));
@@ -179,27 +179,14 @@ void BM_PowFractional(benchmark::State& state) {
         i = (i + 1) & kPoolMask;
     }
 }
+
+// Bases 2..21, so two to seven big multiplications a call.
+void BM_PowFractional(benchmark::State& state) { PowOverPool(state, 5, 2, 21); }
 BENCHMARK(BM_PowFractional);
 
-// Bases of two to four groups to exponents 2.0..6.0: most powers pass 2^64, later table
-// entries of the economy do too. Not compared with the peer; it shows the general path.
-void BM_PowFractionalLarge(benchmark::State& state) {
-    std::array<BigNumber, kPoolSize> bases;
-    std::array<float, kPoolSize> exponents;
-    std::mt19937 random(6);
-    std::uniform_int_distribution<int> base(1000, 1000000000);
-    std::uniform_real_distribution<float> exponent(2.0f, 6.0f);
-    for (size_t k = 0; k < kPoolSize; ++k) {
-        bases[k].SetNum(base(random));
-        exponents[k] = exponent(random);
-    }
-    size_t i = 0;
-    for (auto _ : state) {
-        BigNumber power = BigNumber::Pow(bases[i], exponents[i]);
-        benchmark::DoNotOptimize(power);
-        i = (i + 1) & kPoolMask;
-    }
-}
+// Bases of two to four groups: most powers pass 2^64, later table entries of the economy do
+// too. Not compared with the peer; it shows the general path.
+void BM_PowFractionalLarge(benchmark::State& state) { PowOverPool(state, 6, 1000, 1000000000); }
 BENCHMARK(BM_PowFractionalLarge);
 
 void BM_Parse(benchmark::State& state) {
