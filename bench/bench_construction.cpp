@@ -81,6 +81,24 @@ void BM_ParkBridgeFrameTenWorkersPerTeam(benchmark::State& state) {
 }
 BENCHMARK(BM_ParkBridgeFrameTenWorkersPerTeam)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// Start to first frame and back: the scene load that every whole build below also pays.
+void BM_ParkBridgeStartAndShutdown(benchmark::State& state) {
+    RegisterGameComponents();
+    const fs::path dataDir = TempDataDir("start");
+    for (auto _ : state) {
+        Engine engine(ParkBridgeOptions(true, dataDir));
+        std::string error;
+        if (!engine.Init(&error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        engine.Frame();
+        engine.Shutdown();
+    }
+    fs::remove_all(dataDir);
+}
+BENCHMARK(BM_ParkBridgeStartAndShutdown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void RunWholeBuild(benchmark::State& state, bool memoryStore) {
     RegisterGameComponents();
     for (auto _ : state) {
