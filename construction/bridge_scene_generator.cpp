@@ -202,19 +202,30 @@ std::string ConcreteName(const Layout& layout, int lane, int row) {
 
 // ---- the bridge ----
 
-json Girders(const Layout& layout) {
-    json girders = {{"name", "Girders"}, {"children", json::array()}};
+// Every segment of a kind looks the same, so the scene keeps its look once, as a template
+// (BridgeSegmentTemplates), and each segment is an object made from it.
+constexpr const char* kGirderSegmentTemplate = "GirderSegment";
+constexpr const char* kConcreteSegmentTemplate = "ConcreteSegment";
+
+json BridgeSegmentTemplates(const Layout& layout) {
     // A steel beam along the row with a cross beam at its far end: as the segment grows along
     // its local x the cross beam rides the growing front, and the finished rows read as a grid.
     const json beam = Mesh("Beam", "box", layout.girderColor, Vec(0.5, 0, 0), Vec(1, 0.3, 0.42 * layout.laneSpacing));
     const json crossBeam = Mesh("CrossBeam", "box", layout.girderColor, Vec(0.94, -0.02, 0), Vec(0.12, 0.24, layout.laneSpacing));
+    const json slab = Mesh("box", layout.concreteColor, Vec(0, 0, 0), Vec(0.98, 0.2, 0.98 * layout.laneSpacing));
+    return {{kGirderSegmentTemplate, {{"children", json::array({beam, crossBeam})}}},
+            {kConcreteSegmentTemplate, {{"children", json::array({slab})}}}};
+}
+
+json Girders(const Layout& layout) {
+    json girders = {{"name", "Girders"}, {"children", json::array()}};
     for (int row = 0; row < layout.length; ++row) {
         for (int lane = 0; lane < layout.width; ++lane) {
             girders["children"].push_back(
                 {{"name", layout.prefix + "GirderSegment" + std::to_string(lane) + "." + std::to_string(row)},
                  {"position", Vec(Layout::RowX(row) + 0.5, layout.girderY, layout.LaneZ(lane))},
                  {"rotation", Vec(0, 180, 0)},
-                 {"children", json::array({beam, crossBeam})}});
+                 {"template", kGirderSegmentTemplate}});
         }
     }
     return girders;
@@ -222,12 +233,11 @@ json Girders(const Layout& layout) {
 
 json Concrete(const Layout& layout) {
     json concrete = {{"name", "Concrete"}, {"children", json::array()}};
-    const json mesh = Mesh("box", layout.concreteColor, Vec(0, 0, 0), Vec(0.98, 0.2, 0.98 * layout.laneSpacing));
     for (int row = 0; row < layout.length; ++row) {
         for (int lane = 0; lane < layout.width; ++lane) {
             concrete["children"].push_back({{"name", ConcreteName(layout, lane, row)},
                                             {"position", Vec(Layout::RowX(row), layout.concreteY, layout.LaneZ(lane))},
-                                            {"children", json::array({mesh})}});
+                                            {"template", kConcreteSegmentTemplate}});
         }
     }
     return concrete;
@@ -859,6 +869,13 @@ json BridgeSceneGenerator::Generate(const json& description, const json& common)
     json scene = {{"name", layout.bridgeName}};
     scene["include_templates"] = Require(common, "include_templates");
     scene["templates"] = Require(common, "templates");
+    const json segmentTemplates = BridgeSegmentTemplates(layout);
+    for (const auto& [name, segment] : segmentTemplates.items()) {
+        if (scene["templates"].contains(name)) {
+            throw std::runtime_error("bridge description: the common templates already have \"" + name + "\"");
+        }
+        scene["templates"][name] = segment;
+    }
     scene["objects"] = objects;
     return scene;
 }

@@ -45,8 +45,8 @@ namespace {
 constexpr int kDeepestNesting = 200;
 
 constexpr std::array<std::string_view, 3> kSceneKeys{"objects", "templates", "include_templates"};
-constexpr std::array<std::string_view, 8> kObjectKeys{"name",  "active",     "position", "rotation",
-                                                      "scale", "layer",      "components", "children"};
+constexpr std::array<std::string_view, 9> kObjectKeys{"name",  "active", "position",   "rotation", "scale",
+                                                      "layer", "template", "components", "children"};
 constexpr std::array<std::string_view, 2> kComponentReserved{"type", "enabled"};
 
 std::string JoinNames(std::span<const std::string_view> names) {
@@ -114,6 +114,11 @@ private:
         std::string objectPath;
         GameObject* templateRoot = nullptr;
     };
+    // A scene object made from a template, filled in once the templates' references are known.
+    struct Instance {
+        GameObject* object = nullptr;
+        const GameObject* source = nullptr;
+    };
 
     class PathResolver;
 
@@ -128,6 +133,8 @@ private:
     Scene& scene;
     std::vector<std::unique_ptr<json>> documents;
     std::vector<Pending> pending;
+    std::vector<Instance> instances;
+    bool readingTemplates = false;
     std::set<std::string> includedFiles;
 };
 
@@ -257,7 +264,9 @@ void SceneLoader::Builder::ReadTemplates(const std::string& file, const json& te
             throw SceneError(fmt::format("{}: template \"{}\" is defined twice", file, name));
         }
         size_t pendingBefore = pending.size();
+        readingTemplates = true;
         std::unique_ptr<GameObject> root = BuildObject(file, data, "", 0, name, 0);
+        readingTemplates = false;
         GameObject* rootObject = root.get();
         for (size_t i = pendingBefore; i < pending.size(); ++i) {
             pending[i].templateRoot = rootObject;
@@ -272,14 +281,16 @@ std::unique_ptr<GameObject> SceneLoader::Builder::BuildObject(const std::string&
     // Until its name is read, an object is known by its place: "[2]", "Bridge/[0]"; a template
     // root is known by its template's name, "@Worker".
     const bool isTemplateRoot = !templateName.empty();
-    std::string label = isTemplateRoot       ? fmt::format("@{}", templateName)
-                        : parentPath.empty() ? fmt::format("[{}]", index)
-                                             : fmt::format("{}/[{}]", parentPath, index);
+    const auto label = [&] {
+        return isTemplateRoot       ? fmt::format("@{}", templateName)
+               : parentPath.empty() ? fmt::format("[{}]", index)
+                                    : fmt::format("{}/[{}]", parentPath, index);
+    };
     if (depth > kDeepestNesting) {
-        throw SceneError::At(file, label, "", "", fmt::format("objects nested deeper than {}", kDeepestNesting));
+        throw SceneError::At(file, label(), "", "", fmt::format("objects nested deeper than {}", kDeepestNesting));
     }
     if (!data.is_object()) {
-        throw SceneError::At(file, label, "", "", fmt::format("expected an object, got {}", JsonPreview(data)));
+        throw SceneError::At(file, label(), "", "", fmt::format("expected an object, got {}", JsonPreview(data)));
     }
 
     std::string name(templateName);
@@ -287,14 +298,14 @@ std::unique_ptr<GameObject> SceneLoader::Builder::BuildObject(const std::string&
         const json& given = data["name"];
         if (!given.is_string() || given.get_ref<const std::string&>().empty() ||
             given.get_ref<const std::string&>().find('/') != std::string::npos) {
-            throw SceneError::At(file, label, "", "name",
+            throw SceneError::At(file, label(), "", "name",
                                  fmt::format("expected a non-empty name without \"/\", got {}", JsonPreview(given)));
         }
         name = given.get<std::string>();
     } else if (name.empty()) {
-        throw SceneError::At(file, label, "", "name", "expected a name; every object has one");
+        throw SceneError::At(file, label(), "", "name", "expected a name; every object has one");
     }
-    std::string path = isTemplateRoot ? label : (parentPath.empty() ? name : parentPath + "/" + name);
+    std::string path = isTemplateRoot ? label() : (parentPath.empty() ? name : parentPath + "/" + name);
 
     auto object = std::make_unique<GameObject>(name);
     JsonFieldReader reader(data, JsonFieldReader::Pass::Values);
@@ -310,7 +321,7 @@ std::unique_ptr<GameObject> SceneLoader::Builder::BuildObject(const std::string&
     } catch (const FieldError& error) {
         throw SceneError::At(file, path, "", error.field, error.what());
     }
-    std::array<std::string_view, 4> structural{"name", "layer", "components", "children"};
+    std::array<std::string_view, 5> structural{"name", "layer", "template", "components", "children"};
     std::vector<std::string> unknown = reader.UnusedKeys(structural);
     if (!unknown.empty()) {
         throw SceneError::At(file, path, "", unknown.front(),
@@ -331,6 +342,25 @@ std::unique_ptr<GameObject> SceneLoader::Builder::BuildObject(const std::string&
         object->layer = *layer;
     }
 
+    if (data.contains("template")) {
+        const json& given = data["template"];
+        if (readingTemplates) {
+            throw SceneError::At(file, path, "", "template", "only a scene object can be made from a template");
+        }
+        const GameObject* source = given.is_string() ? scene.templates.Find(given.get_ref<const std::string&>()) : nullptr;
+        if (!source) {
+            throw SceneError::At(file, path, "", "template",
+                                 fmt::format("expected the name of a template of this scene ({}), got {}",
+                                             JoinNames(scene.templates.Names()), JsonPreview(given)));
+        }
+        for (const char* own : {"components", "children"}) {
+            if (data.contains(own)) {
+                throw SceneError::At(file, path, "", own,
+                                     "an object made from a template takes its components and children from it");
+            }
+        }
+        instances.push_back(Instance{object.get(), source});
+    }
     if (data.contains("components")) {
         const json& components = data["components"];
         if (!components.is_array()) {
@@ -394,17 +424,27 @@ void SceneLoader::Builder::BuildComponent(const std::string& file, const json& d
 }
 
 void SceneLoader::Builder::ResolveReferences() {
-    for (const Pending& each : pending) {
-        PathResolver resolver(scene, each.templateRoot);
-        JsonFieldReader reader(*each.fields, JsonFieldReader::Pass::References, &resolver);
-        try {
-            each.component->Reflect(reader);
-        } catch (const FieldError& error) {
-            throw SceneError::At(each.file, each.objectPath, each.component->TypeName(), error.field, error.what());
-        } catch (const std::exception& error) {
-            throw SceneError::At(each.file, each.objectPath, each.component->TypeName(), "", error.what());
+    // The templates' references first: the objects made from a template copy them, and the
+    // scene's references may lead inside those objects.
+    const auto resolve = [this](bool ofTemplates) {
+        for (const Pending& each : pending) {
+            if ((each.templateRoot != nullptr) != ofTemplates) continue;
+            PathResolver resolver(scene, each.templateRoot);
+            JsonFieldReader reader(*each.fields, JsonFieldReader::Pass::References, &resolver);
+            try {
+                each.component->Reflect(reader);
+            } catch (const FieldError& error) {
+                throw SceneError::At(each.file, each.objectPath, each.component->TypeName(), error.field, error.what());
+            } catch (const std::exception& error) {
+                throw SceneError::At(each.file, each.objectPath, each.component->TypeName(), "", error.what());
+            }
         }
+    };
+    resolve(true);
+    for (const Instance& instance : instances) {
+        TemplateLibrary::CopyContents(*instance.source, *instance.object);
     }
+    resolve(false);
 }
 
 namespace {

@@ -18,6 +18,9 @@
 //     "rotation": [0, 90, 0],         local Euler degrees (Z, then X, then Y), optional;
 //                                     [x, y, z, w] is read as a quaternion
 //     "scale": [1, 1, 1],             local, optional
+//     "template": "Segment",          optional, scene objects only: the components and children
+//                                     are a copy of that template's (the object has neither of
+//                                     its own); name, flags and transform stay the object's
 //     "components": [
 //       { "type": "MeshRenderer", "enabled": true, "mesh": "box", "color": [1, 0, 0, 1] },
 //       { "type": "Follower", "target": "World/Boat" }

@@ -229,6 +229,23 @@ void TemplateLibrary::CopyFieldsThroughJson(const GameObject& source, const Copy
     }
 }
 
+void TemplateLibrary::CopyContents(const GameObject& source, GameObject& target) {
+    CopyMap copies;
+    CopyOrder order;
+    copies.emplace(&source, &target);
+    order.emplace_back(&source, &target);
+    for (size_t i = 0; i < source.ComponentCount(); ++i) {
+        const Component* component = source.ComponentAt(i);
+        Component* fresh = component->NewOfSameType();
+        fresh->SetEnabled(component->enabled());
+        target.Attach(fresh);
+    }
+    for (size_t i = 0; i < source.ChildCount(); ++i) {
+        target.AdoptChild(CopyTree(*source.Child(i), copies, order));
+    }
+    CopyFields(source, copies, order);
+}
+
 GameObject* TemplateLibrary::Copy(const GameObject& source, GameObject* parent, const glm::vec3* position,
                                   const glm::quat* rotation, FieldCopy fields) {
     CopyMap copies;

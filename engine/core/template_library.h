@@ -45,6 +45,12 @@ public:
     static GameObject* Copy(const GameObject& source, GameObject* parent, const glm::vec3* position,
                             const glm::quat* rotation, FieldCopy fields = FieldCopy::Direct);
 
+    // Gives target, a detached object without components or children, a copy of source's
+    // components and children; target keeps its own name, flags and transform. References
+    // to source itself lead to target. The scene loader builds objects made from a template
+    // this way.
+    static void CopyContents(const GameObject& source, GameObject& target);
+
 private:
     friend class SceneManager;
 

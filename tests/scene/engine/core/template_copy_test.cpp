@@ -445,5 +445,81 @@ TEST_F(TemplateCopies, AnUnknownTemplateGivesNullAndALogLine) {
     EXPECT_TRUE(Log::RecentContains("no template \"Nothing\""));
 }
 
+// Scene objects made from a template: "template" in place of components and children.
+constexpr const char* kMadeFromTemplate = R"({
+  "templates": {
+    "Crane": {"components": [{"type": "Linker", "speed": 2.5, "target": "./Arm", "targets": [".", "World/Boat"]}],
+              "children": [{"name": "Arm", "position": [0, 4, 0], "components": [{"type": "Recorder", "label": "arm"}]}]}
+  },
+  "objects": [
+    {"name": "World", "children": [{"name": "Boat", "components": [{"type": "Recorder", "label": "boat"}]}]},
+    {"name": "CraneA", "template": "Crane", "position": [1, 2, 3], "active": false},
+    {"name": "CraneB", "template": "Crane"},
+    {"name": "Watcher", "components": [{"type": "Linker", "target": "CraneA/Arm", "recorder": "CraneB/Arm"}]}
+  ]
+})";
+
+TEST_F(TemplateCopies, ASceneObjectMadeFromATemplateHasItsOwnCopyAndKeepsItsPlace) {
+    std::unique_ptr<Scene> scene = SceneLoader::LoadText(kMadeFromTemplate, "inline.json");
+    GameObject* boat = scene->FindPath("World/Boat");
+    for (const char* name : {"CraneA", "CraneB"}) {
+        GameObject* crane = scene->FindPath(name);
+        ASSERT_NE(crane, nullptr) << name;
+        GameObject* arm = crane->Find("Arm");
+        ASSERT_NE(arm, nullptr) << name;
+        EXPECT_EQ(arm->localPosition(), glm::vec3(0, 4, 0)) << name;
+        EXPECT_EQ(arm->GetComponent<Recorder>()->label, "arm") << name;
+        auto* linker = crane->GetComponent<Linker>();
+        ASSERT_NE(linker, nullptr) << name;
+        EXPECT_FLOAT_EQ(linker->speed, 2.5f) << name;
+        EXPECT_EQ(linker->target, arm) << name << ": a reference inside the template leads into this object";
+        ASSERT_EQ(linker->targets.size(), 2u) << name;
+        EXPECT_EQ(linker->targets[0], crane) << name << ": the template's root is the object itself";
+        EXPECT_EQ(linker->targets[1], boat) << name << ": outside the template: kept";
+    }
+    GameObject* craneA = scene->FindPath("CraneA");
+    EXPECT_EQ(craneA->localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_FALSE(craneA->activeSelf());
+    EXPECT_TRUE(scene->FindPath("CraneB")->activeSelf());
+
+    auto* watcher = scene->FindPath("Watcher")->GetComponent<Linker>();
+    EXPECT_EQ(watcher->target, scene->FindPath("CraneA/Arm")) << "the scene's paths reach inside such objects";
+    EXPECT_EQ(watcher->recorder, scene->FindPath("CraneB/Arm")->GetComponent<Recorder>());
+    EXPECT_EQ(scene->Template("Crane")->GetComponent<Linker>()->target, scene->Template("Crane")->Find("Arm"))
+        << "the template itself is untouched";
+}
+
+TEST_F(TemplateCopies, AnObjectMadeFromATemplateThatCannotBeIsAnError) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "C", "template": "Boom"})",
+         "object \"C\" field \"template\": expected the name of a template of this scene (Crane), got \"Boom\""},
+        {R"({"name": "C", "template": 3})", "object \"C\" field \"template\": expected the name of a template"},
+        {R"({"name": "C", "template": "Crane", "components": [{"type": "Counter"}]})",
+         "object \"C\" field \"components\": an object made from a template takes its components and children from it"},
+        {R"({"name": "C", "template": "Crane", "children": [{"name": "D"}]})",
+         "object \"C\" field \"children\": an object made from a template"},
+    };
+    for (const auto& [object, message] : cases) {
+        const std::string text = std::string(R"({"templates": {"Crane": {"children": [{"name": "Arm"}]}}, "objects": [)") +
+                                 object + "]}";
+        std::string error = "(loaded without error)";
+        try {
+            SceneLoader::LoadText(text, "inline.json");
+        } catch (const SceneError& e) {
+            error = e.what();
+        }
+        EXPECT_THAT(error, ::testing::HasSubstr(message)) << object;
+    }
+    std::string error = "(loaded without error)";
+    try {
+        SceneLoader::LoadText(R"({"templates": {"Crane": {"children": [{"name": "Arm"}]},
+                                                "Yard": {"children": [{"name": "C", "template": "Crane"}]}}})",
+                              "inline.json");
+    } catch (const SceneError& e) {
+        error = e.what();
+    }
+    EXPECT_THAT(error, ::testing::HasSubstr("field \"template\": only a scene object can be made from a template"));
+}
+
 }  // namespace
 }  // namespace bw::scene_testing
