@@ -5,6 +5,8 @@
 #include <limits>
 #include <ratio>
 #include <span>
+#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -177,18 +179,48 @@ int BridgeSaveLoadManager::LoadInt(std::string_view key, int defaultValue) {
 
 void BridgeSaveLoadManager::SaveFloat(std::string_view key, float value) { Store().SetFloat(StoredKey(key), value); }
 
-void BridgeSaveLoadManager::SaveFloat(std::string_view key, float value, SavedFloatSlot& slot) {
+namespace {
+
+// Through a slot: nothing when the store holds this very value at the slot's entry; otherwise
+// the plain save under the key storedKey() builds, and the slot learns where the entry now is.
+template <typename Value, typename KeyBuilder>
+void SaveThroughSlot(const KeyBuilder& storedKey, Value value, BridgeSaveLoadManager::SavedSlot& slot) {
     PreferenceStore& store = Store();
     if (slot.value != nullptr && slot.generation == store.EntriesGeneration()) {
-        const float* held = std::get_if<float>(static_cast<const PreferenceValue*>(slot.value));
+        const Value* held = std::get_if<Value>(static_cast<const PreferenceValue*>(slot.value));
         if (held != nullptr && *held == value) {
             return;  // the store would keep what it holds
         }
     }
-    const std::string& storedKey = StoredKey(key);
-    store.SetFloat(storedKey, value);
-    slot.value = store.Find(storedKey);
+    const std::string& key = storedKey();
+    if constexpr (std::is_same_v<Value, float>) {
+        store.SetFloat(key, value);
+    } else {
+        store.SetInt(key, value);
+    }
+    slot.value = store.Find(key);
     slot.generation = store.EntriesGeneration();
+}
+
+}  // namespace
+
+void BridgeSaveLoadManager::SaveFloat(std::string_view key, float value, SavedSlot& slot) {
+    SaveThroughSlot([key]() -> const std::string& { return StoredKey(key); }, value, slot);
+}
+
+void BridgeSaveLoadManager::SaveInt(std::string_view key, int value, SavedSlot& slot) {
+    SaveThroughSlot([key]() -> const std::string& { return StoredKey(key); }, static_cast<int32_t>(value), slot);
+}
+
+void BridgeSaveLoadManager::SaveBool(std::string_view key, bool value, SavedSlot& slot) {
+    SaveInt(key, FromBoolToInt(value), slot);
+}
+
+void BridgeSaveLoadManager::SaveBigNumber(std::string_view key, const BigNumber& value, SavedBigNumberSlots& slots) {
+    for (int group = 0; group < BigNumber::kGroupCount; ++group) {
+        SaveThroughSlot([key, group]() -> const std::string& { return StoredKey(key, GroupSuffix(group)); },
+                        value.numbersList[group], slots[group]);
+    }
 }
 
 float BridgeSaveLoadManager::LoadFloat(std::string_view key, float defaultValue) {

@@ -35,6 +35,7 @@
 //
 // Main thread only, like the store.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -58,13 +59,19 @@ public:
 
     static void SaveFloat(std::string_view key, float value);
     static float LoadFloat(std::string_view key, float defaultValue);
-    // For a key saved every frame: where the store keeps its value. Saving through it does what
-    // SaveFloat does, but a value the store already holds costs a comparison, not a lookup.
-    struct SavedFloatSlot {
+    // For a key saved every frame or every flush: where the store keeps its value. Saving
+    // through it does what the plain save does, but a value the store already holds costs a
+    // comparison, not a lookup.
+    struct SavedSlot {
         const void* value = nullptr;  // the store's PreferenceValue
         uint64_t generation = 0;      // the store's EntriesGeneration() when it was found
     };
-    static void SaveFloat(std::string_view key, float value, SavedFloatSlot& slot);
+    using SavedFloatSlot = SavedSlot;
+    using SavedBigNumberSlots = std::array<SavedSlot, BigNumber::kGroupCount>;
+    static void SaveFloat(std::string_view key, float value, SavedSlot& slot);
+    static void SaveInt(std::string_view key, int value, SavedSlot& slot);
+    static void SaveBool(std::string_view key, bool value, SavedSlot& slot);
+    static void SaveBigNumber(std::string_view key, const BigNumber& value, SavedBigNumberSlots& slots);
 
     static void SaveString(std::string_view key, std::string_view value);
     static std::string LoadString(std::string_view key, std::string_view defaultValue);

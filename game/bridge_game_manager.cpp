@@ -237,6 +237,8 @@ void BridgeGameManager::WriteState() {
         }
         stateKeysBridge = bridgeName;
         stateKeysBuilt = true;
+        // The slots point at the other bridge's entries.
+        stateSlots = {};
     }
     size_t nextKey = 0;  // the keys come in the order of kBridgeStateKeys
     const auto bridgeKey = [this, &nextKey](const char* key) -> const std::string& {
@@ -245,40 +247,44 @@ void BridgeGameManager::WriteState() {
         return stateKeys[nextKey++];
     };
 
-    Keys::SaveInt(bridgeKey(Keys::GLOBAL_LEVEL_GAIN), globalLevelGain);
-    Keys::SaveInt(bridgeKey(Keys::GLOBAL_LEVEL_SPEED), globalLevelSpeed);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_WORKERNUMBER_RED), workerLevelWorkerNumberRed);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_WORKERNUMBER_BLUE), workerLevelWorkerNumberBlue);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_WORKERNUMBER_YELLOW), workerLevelWorkerNumberYellow);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_POWER_RED), workerLevelPowerRed);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_POWER_BLUE), workerLevelPowerBlue);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_POWER_YELLOW), workerLevelPowerYellow);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_RED), workerLevelCriticalRed);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_BLUE), workerLevelCriticalBlue);
-    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_YELLOW), workerLevelCriticalYellow);
+    // Each entry below keeps where the store holds it: what did not change since the last
+    // flush costs a comparison.
+    size_t nextSlot = 0;
+    const auto slot = [this, &nextSlot]() -> Keys::SavedSlot& { return stateSlots.at(nextSlot++); };
+    Keys::SaveInt(bridgeKey(Keys::GLOBAL_LEVEL_GAIN), globalLevelGain, slot());
+    Keys::SaveInt(bridgeKey(Keys::GLOBAL_LEVEL_SPEED), globalLevelSpeed, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_WORKERNUMBER_RED), workerLevelWorkerNumberRed, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_WORKERNUMBER_BLUE), workerLevelWorkerNumberBlue, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_WORKERNUMBER_YELLOW), workerLevelWorkerNumberYellow, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_POWER_RED), workerLevelPowerRed, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_POWER_BLUE), workerLevelPowerBlue, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_POWER_YELLOW), workerLevelPowerYellow, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_RED), workerLevelCriticalRed, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_BLUE), workerLevelCriticalBlue, slot());
+    Keys::SaveInt(bridgeKey(Keys::WORKER_LEVEL_CRITICAL_YELLOW), workerLevelCriticalYellow, slot());
 
     Keys::SaveDateTime(Keys::TIMESTAMP, PlatformServices::Now());
-    Keys::SaveInt(Keys::PLAYER_LEVEL, playerLevel);
-    Keys::SaveBigNumber(Keys::CURRENCY, currency);
-    Keys::SaveBigNumber(Keys::LEVEL_UP_COUNTER, levelUpCounter);
-    Keys::SaveFloat(Keys::LEVEL_UP_COUNTER_FLOAT, levelUpCounterFloat);
-    Keys::SaveInt(Keys::DIAMONDS, diamonds);
-    Keys::SaveInt(Keys::AD_REWARD_COUNTER, adRewardCounter);
-    Keys::SaveInt(Keys::CURRENT_LEVEL_INDEX, SceneManager::ActiveSceneIndex());
-    Keys::SaveBool(Keys::NO_ADS, noAds);
-    Keys::SaveBool(Keys::INFINITE_DIAMONDS, infiniteDiamonds);
+    Keys::SaveInt(Keys::PLAYER_LEVEL, playerLevel, slot());
+    Keys::SaveBigNumber(Keys::CURRENCY, currency, currencySlots);
+    Keys::SaveBigNumber(Keys::LEVEL_UP_COUNTER, levelUpCounter, levelUpCounterSlots);
+    Keys::SaveFloat(Keys::LEVEL_UP_COUNTER_FLOAT, levelUpCounterFloat, slot());
+    Keys::SaveInt(Keys::DIAMONDS, diamonds, slot());
+    Keys::SaveInt(Keys::AD_REWARD_COUNTER, adRewardCounter, slot());
+    Keys::SaveInt(Keys::CURRENT_LEVEL_INDEX, SceneManager::ActiveSceneIndex(), slot());
+    Keys::SaveBool(Keys::NO_ADS, noAds, slot());
+    Keys::SaveBool(Keys::INFINITE_DIAMONDS, infiniteDiamonds, slot());
 
-    Keys::SaveFloat(bridgeKey(Keys::RED_TEAM_REWARD_TIMER), redTeamRewardTimer);
-    Keys::SaveFloat(bridgeKey(Keys::BLUE_TEAM_REWARD_TIMER), blueTeamRewardTimer);
-    Keys::SaveFloat(bridgeKey(Keys::YELLOW_TEAM_REWARD_TIMER), yellowTeamRewardTimer);
-    Keys::SaveFloat(bridgeKey(Keys::RED_TEAM_SPEED_MOD), redTeamSpeedMod);
-    Keys::SaveFloat(bridgeKey(Keys::BLUE_TEAM_SPEED_MOD), blueTeamSpeedMod);
-    Keys::SaveFloat(bridgeKey(Keys::YELLOW_TEAM_SPEED_MOD), yellowTeamSpeedMod);
+    Keys::SaveFloat(bridgeKey(Keys::RED_TEAM_REWARD_TIMER), redTeamRewardTimer, slot());
+    Keys::SaveFloat(bridgeKey(Keys::BLUE_TEAM_REWARD_TIMER), blueTeamRewardTimer, slot());
+    Keys::SaveFloat(bridgeKey(Keys::YELLOW_TEAM_REWARD_TIMER), yellowTeamRewardTimer, slot());
+    Keys::SaveFloat(bridgeKey(Keys::RED_TEAM_SPEED_MOD), redTeamSpeedMod, slot());
+    Keys::SaveFloat(bridgeKey(Keys::BLUE_TEAM_SPEED_MOD), blueTeamSpeedMod, slot());
+    Keys::SaveFloat(bridgeKey(Keys::YELLOW_TEAM_SPEED_MOD), yellowTeamSpeedMod, slot());
 
-    Keys::SaveFloat(Keys::REMAINING_IAP_DOUBLE_SPEED_TIME, workerSpeedDoubleTimer);
-    Keys::SaveFloat(Keys::REMAINING_IAP_QUADRUPLE_SPEED_TIME, workerSpeedQuadrupleTimer);
-    Keys::SaveFloat(Keys::REMAINING_IAP_DOUBLE_POWER_TIME, workerPowerDoubleTimer);
-    Keys::SaveFloat(Keys::REMAINING_IAP_QUADRUPLE_POWER_TIME, workerPowerQuadrupleTimer);
+    Keys::SaveFloat(Keys::REMAINING_IAP_DOUBLE_SPEED_TIME, workerSpeedDoubleTimer, slot());
+    Keys::SaveFloat(Keys::REMAINING_IAP_QUADRUPLE_SPEED_TIME, workerSpeedQuadrupleTimer, slot());
+    Keys::SaveFloat(Keys::REMAINING_IAP_DOUBLE_POWER_TIME, workerPowerDoubleTimer, slot());
+    Keys::SaveFloat(Keys::REMAINING_IAP_QUADRUPLE_POWER_TIME, workerPowerQuadrupleTimer, slot());
 }
 
 // ---- Time away ----

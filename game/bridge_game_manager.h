@@ -25,6 +25,7 @@
 
 #include "construction/worker_types.h"
 #include "core/big_number.h"
+#include "core/bridge_save_load_manager.h"
 #include "engine/core/component.h"
 
 namespace bw {
@@ -300,6 +301,9 @@ private:
     std::array<std::string, 17> stateKeys;
     std::string stateKeysBridge;
     bool stateKeysBuilt = false;
+    std::array<BridgeSaveLoadManager::SavedSlot, 35> stateSlots{};
+    BridgeSaveLoadManager::SavedBigNumberSlots currencySlots{};
+    BridgeSaveLoadManager::SavedBigNumberSlots levelUpCounterSlots{};
 };
 
 }  // namespace bw

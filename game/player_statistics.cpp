@@ -109,8 +109,8 @@ void PlayerStatistics::Save() const {
     for (size_t team = 0; team < segmentsBuilt.size(); ++team) {
         if (!held || last.segmentsBuilt[team] != segmentsBuilt[team]) Keys::SaveInt(STATS_SEGMENTS[team], segmentsBuilt[team]);
     }
-    if (!held || !(last.totalEarned == totalEarned)) Keys::SaveBigNumber(STATS_TOTAL_EARNED, totalEarned);
-    if (!held || !(last.biggestPayout == biggestPayout)) Keys::SaveBigNumber(STATS_BIGGEST_PAYOUT, biggestPayout);
+    if (!held || !(last.totalEarned == totalEarned)) Keys::SaveBigNumber(STATS_TOTAL_EARNED, totalEarned, totalEarnedSlots);
+    if (!held || !(last.biggestPayout == biggestPayout)) Keys::SaveBigNumber(STATS_BIGGEST_PAYOUT, biggestPayout, biggestPayoutSlots);
     if (!held || last.offersTaken != offersTaken) Keys::SaveInt(STATS_OFFERS_TAKEN, offersTaken);
     if (!held || last.adsWatched != adsWatched) Keys::SaveInt(STATS_ADS_WATCHED, adsWatched);
     if (!held || last.diamondsSpent != diamondsSpent) Keys::SaveInt(STATS_DIAMONDS_SPENT, diamondsSpent);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/big_number.h"
+#include "core/bridge_save_load_manager.h"
 #include "engine/core/component.h"
 
 namespace bw {
@@ -82,7 +83,10 @@ private:
         int adsWatched = 0;
         int diamondsSpent = 0;
     };
-    mutable std::optional<Written> written;  // STATS_FINISHED_BRIDGES' text, its buffer kept
+    mutable std::optional<Written> written;
+    // Where the store holds each group of the two amounts: a payout rewrites only the groups it changed.
+    mutable BridgeSaveLoadManager::SavedBigNumberSlots totalEarnedSlots{};
+    mutable BridgeSaveLoadManager::SavedBigNumberSlots biggestPayoutSlots{};  // STATS_FINISHED_BRIDGES' text, its buffer kept
     bool started = false;          // the values as loaded are the baseline
     BigNumber lastBalance;
     int lastDiamonds = 0;

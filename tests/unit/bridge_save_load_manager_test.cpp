@@ -189,6 +189,35 @@ TEST_F(BridgeSaveLoadManagerTest, AFloatSavedThroughASlotFollowsEveryOtherChange
     PreferenceStore::SetCurrent(&store_);
 }
 
+TEST_F(BridgeSaveLoadManagerTest, AnAmountSavedThroughSlotsWritesOnlyTheGroupsThatChanged) {
+    Save::SavedBigNumberSlots slots{};
+    BigNumber amount;
+    amount.SetNum(0, 250);
+    amount.SetNum(2, 7);
+    Save::SaveBigNumber(Save::CURRENCY, amount, slots);
+    EXPECT_EQ(Save::LoadBigNumber(Save::CURRENCY), amount);
+    ASSERT_TRUE(store_.Flush());
+
+    Save::SaveBigNumber(Save::CURRENCY, amount, slots);
+    EXPECT_FALSE(store_.IsDirty()) << "the amount it holds is not written again";
+    amount.SetNum(0, 999);
+    Save::SaveBigNumber(Save::CURRENCY, amount, slots);
+    EXPECT_EQ(Save::LoadBigNumber(Save::CURRENCY), amount);
+
+    Save::SaveInt(std::string(Save::CURRENCY) + "2", 1);  // another writer under one group's key
+    Save::SaveBigNumber(Save::CURRENCY, amount, slots);
+    EXPECT_EQ(Save::LoadBigNumber(Save::CURRENCY), amount);
+    Save::DeleteAll();
+    Save::SaveBigNumber(Save::CURRENCY, amount, slots);
+    EXPECT_EQ(Save::LoadBigNumber(Save::CURRENCY), amount) << "after a wipe every group is written";
+
+    Save::SavedSlot flag;
+    Save::SaveBool(Save::NO_ADS, true, flag);
+    Save::SaveInt(Save::NO_ADS, 0);
+    Save::SaveBool(Save::NO_ADS, true, flag);
+    EXPECT_TRUE(Save::LoadBool(Save::NO_ADS, false));
+}
+
 TEST_F(BridgeSaveLoadManagerTest, TwoBridgesKeepSeparateLevels) {
     const std::string park = Save::BridgeKey(Save::WORKER_LEVEL_POWER_RED, "Park Bridge");
     const std::string river = Save::BridgeKey(Save::WORKER_LEVEL_POWER_RED, "River Bridge");
