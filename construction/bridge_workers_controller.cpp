@@ -556,23 +556,27 @@ bool BridgeWorkersController::DoneRowStep() {
 }
 
 void BridgeWorkersController::TurnToward(const glm::vec3& point) {
-    const glm::vec3 offset = point - gameObject()->Position();
-    const glm::vec3 flat{offset.x, 0.0f, offset.z};
-    if (flat.x == 0.0f && flat.z == 0.0f) {
+    GameObject& self = *gameObject();
+    const glm::vec3 offset = point - self.Position();
+    if (offset.x == 0.0f && offset.z == 0.0f) {
         return;
     }
-    // Facing +Z at yaw 0; the yaw turns +Z toward +X.
-    const float yawDegrees = glm::degrees(std::atan2(flat.x, flat.z));
-    GameObject& self = *gameObject();
-    // Walking straight keeps the yaw: under the same parent rotation, the rotation set last
+    // Facing +Z at yaw 0; the yaw turns +Z toward +X. The turn about y by the angle whose
+    // cosine is z / length and sine x / length is the quaternion (cos(a/2), 0, sin(a/2), 0),
+    // from the half-angle formulas: no angle is ever computed.
+    const float length = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+    const glm::vec2 facing{offset.x / length, offset.z / length};
+    // Walking straight keeps the heading: under the same parent rotation, the rotation set last
     // time still stands.
     const glm::quat parentRotation = self.Parent() ? self.Parent()->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    if (yawDegrees == turnedYaw && std::memcmp(&parentRotation, &turnedParentRotation, sizeof parentRotation) == 0 &&
+    if (facing == turnedFacing && std::memcmp(&parentRotation, &turnedParentRotation, sizeof parentRotation) == 0 &&
         std::memcmp(&self.localRotation(), &turnedRotation, sizeof turnedRotation) == 0) {
         return;
     }
-    self.SetEulerAngles({0.0f, yawDegrees, 0.0f});
-    turnedYaw = yawDegrees;
+    const float halfCos = std::sqrt(std::max(0.0f, (1.0f + facing.y) * 0.5f));
+    const float halfSin = std::copysign(std::sqrt(std::max(0.0f, (1.0f - facing.y) * 0.5f)), facing.x);
+    self.SetRotation(glm::quat(halfCos, 0.0f, halfSin, 0.0f));
+    turnedFacing = facing;
     turnedParentRotation = parentRotation;
     turnedRotation = self.localRotation();
 }

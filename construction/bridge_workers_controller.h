@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "construction/segment_data.h"
@@ -108,7 +109,7 @@ private:
     bool hasRun = false;  // Start ran: the first-frame placement is behind us
     // TurnToward's last yaw, its parent's rotation then and the local rotation it gave
     // (NaN: none yet).
-    float turnedYaw = std::numeric_limits<float>::quiet_NaN();
+    glm::vec2 turnedFacing{std::numeric_limits<float>::quiet_NaN()};
     glm::quat turnedParentRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat turnedRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
