@@ -357,12 +357,15 @@ const json* JsonFieldReader::Take(const char* name, bool isReference) {
     if (!fields.is_object()) {
         return nullptr;
     }
-    auto found = fields.find(name);
-    if (found == fields.end()) {
+    // Looked up by a view of the name: the object's map compares transparently, so no key
+    // string is made for the look-up.
+    const json::object_t& object = fields.get_ref<const json::object_t&>();
+    auto found = object.find(std::string_view(name));
+    if (found == object.end()) {
         return nullptr;
     }
     bool wanted = (pass == Pass::Values) ? !isReference : (isReference && resolver != nullptr);
-    return wanted ? &*found : nullptr;
+    return wanted ? &found->second : nullptr;
 }
 
 template <class V>
