@@ -77,7 +77,7 @@ bool BridgePlayerActions::CanBuy(Upgrade upgrade, WorkerColor color) {
     if (!canvas || !BridgeGameManager::instance || !BridgeDataManager::instance) return false;
     UpgradeButtonInputs in = canvas->UpgradeInputs(UpgradeTable::IndexOf(upgrade, color));
     in.tutorialMode = false;
-    return UpgradeTable::RefreshButton(in).acceptsPresses;
+    return UpgradeTable::AcceptsPresses(in);
 }
 
 bool BridgePlayerActions::Buy(Upgrade upgrade, WorkerColor color) {

@@ -132,6 +132,12 @@ bool UpgradeTable::TutorialAllows(const UpgradeEntry& entry, const BridgeTutoria
     return true;
 }
 
+bool UpgradeTable::AcceptsPresses(const UpgradeButtonInputs& in) {
+    const bool belowMax = in.level < in.maxLevel;
+    const bool open = in.balance >= in.cost && belowMax && !(in.teamUpgrade && in.areaDone);
+    return open && (!in.tutorialMode || in.allowed);
+}
+
 UpgradeButtonState UpgradeTable::RefreshButton(const UpgradeButtonInputs& in) {
     const bool belowMax = in.level < in.maxLevel;
     const bool affordable = in.balance >= in.cost && belowMax;

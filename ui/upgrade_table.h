@@ -120,6 +120,8 @@ public:
 
     // The button of one upgrade from its inputs, in normal or tutorial mode.
     static UpgradeButtonState RefreshButton(const UpgradeButtonInputs& in);
+    // RefreshButton(in).acceptsPresses without the texts: whether a press would buy.
+    static bool AcceptsPresses(const UpgradeButtonInputs& in);
 
     // The tutorial's extra condition for a row, from the tutorial's flags.
     static bool TutorialAllows(const UpgradeEntry& entry, const BridgeTutorialManager& tutorial);

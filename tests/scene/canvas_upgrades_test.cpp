@@ -48,6 +48,7 @@ TEST_P(UpgradeButtonRule, ShowsWhatTheBalanceLevelAreaAndTutorialAllow) {
 
     const UpgradeButtonState state = UpgradeTable::RefreshButton(in);
     EXPECT_EQ(state.acceptsPresses, c.accepts);
+    EXPECT_EQ(UpgradeTable::AcceptsPresses(in), c.accepts) << "the scripted player's check agrees with the button";
     EXPECT_EQ(state.picture, c.picture);
     EXPECT_EQ(state.maxShown, c.maxShown);
     EXPECT_EQ(state.costShown, c.costShown);
