@@ -39,7 +39,6 @@ void Time::Advance(float unscaledFrameSeconds) {
     time = static_cast<float>(timeAsDouble);
 
     ++frameCount;
-    realtimeSinceStartup = WallClockSeconds();
 
     fixedStepsThisFrame = 0;
     if (fixedDeltaTime > 0.0f) {
@@ -90,7 +89,6 @@ void Time::Reset() {
     timeAsDouble = 0.0;
     unscaledTimeAsDouble = 0.0;
     frameCount = 0;
-    realtimeSinceStartup = WallClockSeconds();
     timeScale = 1.0f;
     fixedDeltaTime = 1.0f / 50.0f;
     maximumDeltaTime = 1.0f / 3.0f;

@@ -21,7 +21,6 @@ public:
     static inline double timeAsDouble = 0.0;
     static inline double unscaledTimeAsDouble = 0.0;
     static inline int64_t frameCount = 0;          // frames advanced so far; the first frame is 1
-    static inline double realtimeSinceStartup = 0.0;  // wall-clock seconds, sampled by Advance
 
     // Set by game code and the frame loop.
     static inline float timeScale = 1.0f;          // 0 pauses the game clock; 2 runs it twice as fast

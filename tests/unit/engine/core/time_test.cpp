@@ -124,11 +124,4 @@ TEST_F(TimeTest, AFrameThatNeedsNoSplittingIsTheFrameAdvanceWouldTake) {
     }
 }
 
-TEST_F(TimeTest, RealtimeIsTheWallClock) {
-    const double before = Time::WallClockSeconds();
-    Time::Advance(0.0f);
-    EXPECT_GE(Time::realtimeSinceStartup, before);
-    EXPECT_GE(Time::WallClockSeconds(), Time::realtimeSinceStartup);
-}
-
 }  // namespace bw
