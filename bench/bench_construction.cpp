@@ -2,7 +2,7 @@
 // team at work (target <= 50 us), and a whole headless build by the scripted player, in
 // simulated seconds per wall-clock second (target >= 10,000 with the in-memory store), with the
 // in-memory store and with the SQLite store; also per second of processor time, the steadier
-// figure where other work shares the machine.
+// figure where other work shares the machine. The start alone is measured too.
 //
 //   build/<dir>/bench_construction --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
@@ -81,7 +81,9 @@ void BM_ParkBridgeFrameTenWorkersPerTeam(benchmark::State& state) {
 }
 BENCHMARK(BM_ParkBridgeFrameTenWorkersPerTeam)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// Start to first frame and back: the scene load that every whole build below also pays.
+// Start to first frame and back: the scene load that every whole build below also pays. Read
+// its CPU time: the wall clock also waits for the analytics dependency check, which answers
+// after 0.1 s of real time, before the next start can begin.
 void BM_ParkBridgeStartAndShutdown(benchmark::State& state) {
     RegisterGameComponents();
     const fs::path dataDir = TempDataDir("start");
