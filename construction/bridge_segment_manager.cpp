@@ -123,7 +123,9 @@ bool IsLayerName(std::string_view name, std::string_view layer) {
     }
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c != static_cast<unsigned char>(layer[i]) && std::tolower(c) != static_cast<unsigned char>(layer[i])) {
+        // ASCII lowering (the names are ASCII): no locale look-up for each letter.
+        const unsigned char lowered = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+        if (lowered != static_cast<unsigned char>(layer[i])) {
             return false;
         }
     }

@@ -25,7 +25,8 @@ namespace {
 using Keys = BridgeSaveLoadManager;
 using Widgets = CanvasWidgets;
 
-char Lowered(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII lowering (tab names are ASCII): no locale look-up for each letter.
+char Lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether the tab's name, lowered, holds the word (asked many times a frame: no copy).
 bool NameHas(const BridgeCanvasMain::Tabs& tab, const std::string& word) {
