@@ -411,7 +411,7 @@ bool Renderer::BuildShaders(std::string* error) {
 
 void Renderer::BuildMeshes() {
     for (int kind = 0; kind < kMeshKindCount; ++kind) {
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny}) {
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny, MeshDetail::Speck}) {
             if (detail == MeshDetail::Full || HasDetailLevels(static_cast<MeshKind>(kind))) {
                 UploadMesh(BuildMesh(static_cast<MeshKind>(kind), detail), meshes[kind][static_cast<int>(detail)]);
             }
@@ -593,7 +593,10 @@ void Renderer::SortIntoBatches(std::span<const RenderInstance> instances, uint32
             const float w = std::max(glm::dot(depthRow, glm::vec4(centre, 1.0f)), 1e-4f);
             const float largest = std::max(axisLengths.x, std::max(axisLengths.y, axisLengths.z));
             const float pixels = largest * pixelsPerUnitAtOne / w;
-            detail = pixels < kTinyDetailPixels ? MeshDetail::Tiny : pixels < kLowDetailPixels ? MeshDetail::Low : MeshDetail::Full;
+            detail = pixels < kSpeckDetailPixels  ? MeshDetail::Speck
+                     : pixels < kTinyDetailPixels ? MeshDetail::Tiny
+                     : pixels < kLowDetailPixels  ? MeshDetail::Low
+                                                  : MeshDetail::Full;
         }
         const auto found = materials.find(instance.material);
         const int variant = VariantOf(found != materials.end() ? found->second : RenderMaterial{}, instance.texture);

@@ -154,6 +154,7 @@ public:
     // Round meshes narrower than these on screen (pixels) are drawn at a lower detail level.
     static constexpr float kLowDetailPixels = 32.0f;
     static constexpr float kTinyDetailPixels = 12.0f;
+    static constexpr float kSpeckDetailPixels = 4.0f;
 
 private:
     struct GpuMesh {

@@ -405,7 +405,7 @@ TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
     };
     static_assert(std::size(cases) == kMeshKindCount);
     for (const Case& c : cases) {
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny}) {
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny, MeshDetail::Speck}) {
             SCOPED_TRACE(testing::Message() << MeshKindName(c.mesh) << " detail " << static_cast<int>(detail));
             const MeshData mesh = BuildMesh(c.mesh, detail);
             ASSERT_EQ(mesh.indices.size() % 3, 0u);
@@ -421,7 +421,10 @@ TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
             }
             if (c.volume > 0) {
                 // The lower levels are coarser polygons of the same shape.
-                const double tolerance = detail == MeshDetail::Full ? 0.05 : detail == MeshDetail::Low ? 0.15 : 0.4;
+                const double tolerance = detail == MeshDetail::Full  ? 0.05
+                                         : detail == MeshDetail::Low ? 0.15
+                                         : detail == MeshDetail::Tiny ? 0.4
+                                                                      : 0.6;
                 EXPECT_NEAR(volume, c.volume, c.volume * tolerance);
             }
             for (const MeshVertex& vertex : mesh.vertices) {
@@ -445,12 +448,18 @@ TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
         const size_t full = BuildMesh(c.mesh, MeshDetail::Full).indices.size();
         const size_t low = BuildMesh(c.mesh, MeshDetail::Low).indices.size();
         const size_t tiny = BuildMesh(c.mesh, MeshDetail::Tiny).indices.size();
+        const size_t speck = BuildMesh(c.mesh, MeshDetail::Speck).indices.size();
         if (HasDetailLevels(c.mesh)) {
             EXPECT_LT(low, full);
             EXPECT_LT(tiny, low);
+            EXPECT_LE(speck, tiny);
         } else {
             EXPECT_EQ(low, full);
             EXPECT_EQ(tiny, full);
+            EXPECT_EQ(speck, full);
+        }
+        if (c.mesh == MeshKind::Sphere) {
+            EXPECT_LE(speck * 2, tiny) << "a speck of a sphere is a few triangles";
         }
     }
 }
