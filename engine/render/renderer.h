@@ -134,7 +134,8 @@ public:
     // Clears (when the camera says so), draws the instances on a layer of cullingMask batched
     // by (mesh, material, texture), then the sky where nothing was drawn (not at all when one
     // plane covers the view; then only the depth is cleared). Instances wholly outside the
-    // view are skipped; round meshes small on screen use a lower detail level.
+    // view are skipped, and so are the cells of a water plane's grid; round meshes small on
+    // screen use a lower detail level.
     void Draw(const RenderCamera& camera, const DirectionalLight& light,
               std::span<const RenderInstance> instances, uint32_t cullingMask = kEverythingMask);
     // Hands what was asked so far to the GPU without waiting for it where that lets the CPU go
@@ -231,6 +232,10 @@ private:
                          const glm::mat4& viewProjection);
     void UploadInstances();
     void DrawBatch(const Batch& batch);
+    // Puts the cells of the water grid that a plane of this model shows in the current view
+    // into the grid's index buffer of the frame; returns how many indices that is (all of the
+    // grid's when every cell shows: the static buffer then stays).
+    int UploadVisibleWaterCells(const glm::mat4& model);
     void DrawSky(const RenderCamera& camera);
     // Whether one plane hides the whole view (the sky then need not be drawn).
     bool IsScreenCoveredByAPlane(std::span<const RenderInstance> instances, uint32_t cullingMask,
@@ -250,6 +255,8 @@ private:
 
     GpuMesh meshes[kMeshKindCount][kMeshDetailCount];
     GpuMesh waterGrid;                  // planes of a water material
+    unsigned int waterCellBuffer = 0;   // the indices of the cells in view (a plane alone in its batch)
+    std::vector<uint16_t> waterCellIndices;
     unsigned int textures[kTextureKindCount] = {};
     glm::vec2 textureScales[kTextureKindCount] = {};  // tiles per world unit
     bool textureStretched[kTextureKindCount] = {};

@@ -386,6 +386,30 @@ TEST_F(RendererTest, WaterShimmersAsTimePassesAndMatteDoesNot) {
     renderer->SetTime(0.0f);
 }
 
+TEST_F(RendererTest, AWaterPlaneMostlyOutOfViewLooksAsWhenDrawnWhole) {
+    // A plane alone in its batch leaves out the cells of its grid outside the view; a second,
+    // identical plane in the batch (hidden by the first: it is drawn after it at the same depth)
+    // makes it draw the whole grid. The pictures must not differ by a pixel: no cell the view
+    // shows a corner of may be lost. Views: down on it turned, and a low perspective to the horizon.
+    renderer->SetMaterial(8, RenderMaterial{0.45f, 48.0f, 1.0f});
+    glm::mat4 model = glm::rotate(glm::mat4(1.0f), glm::radians(20.0f), {0, 1, 0});
+    model = glm::scale(model, {250.0f, 1.0f, 180.0f});
+    const RenderInstance water{MeshKind::Plane, 8, model, {0.23f, 0.65f, 0.79f, 1}};
+    const RenderCamera views[] = {
+        RenderCamera::Orthographic(6.0f, kAspect, 0.1f, 80.0f, {31, 20, 17}, {30, 0, 0}),
+        RenderCamera::Perspective(60.0f, kAspect, 0.1f, 300.0f, {-40, 3, 60}, {-30, 0, 0}),
+    };
+    renderer->SetTime(0.7f);
+    for (const RenderCamera& camera : views) {
+        SCOPED_TRACE(camera.IsOrthographic() ? "orthographic" : "perspective");
+        Render(camera, HeadOnLight(), {water, water});
+        const std::vector<uint8_t> whole = pixels;
+        Render(camera, HeadOnLight(), {water});
+        EXPECT_TRUE(pixels == whole);
+    }
+    renderer->SetTime(0.0f);
+}
+
 TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
     // The volume a closed, outward-wound mesh encloses (the divergence theorem) catches missing,
     // doubled and inside-out faces alike.
