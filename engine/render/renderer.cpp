@@ -561,8 +561,16 @@ void Renderer::Draw(const RenderCamera& camera, const DirectionalLight& light,
         }
         glActiveTexture(GL_TEXTURE0 + kTextureUnit);
 
-        for (const Batch& batch : batches) {
-            DrawBatch(batch);
+        for (size_t i = 0; i < batches.size(); ++i) {
+            DrawBatch(batches[i]);
+            // A software rasterizer starts on a frame only once it is handed over, and until
+            // then the submitting thread sets up every triangle alone. The first batch (boxes,
+            // most of what covers the view) goes at once, so the rasterizer fills the picture
+            // with it while the rest is set up; a second hand-over later gains less than the
+            // pass it adds costs.
+            if (i == 0 && batches.size() > 1) {
+                Submit();
+            }
         }
         glBindVertexArray(0);
     }
