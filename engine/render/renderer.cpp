@@ -417,6 +417,8 @@ void Renderer::BuildMeshes() {
                 UploadMesh(BuildMesh(static_cast<MeshKind>(kind), detail), meshes[kind][static_cast<int>(detail)]);
             }
         }
+        ownSpeck[kind] = meshes[kind][static_cast<int>(MeshDetail::Speck)].indexCount <
+                         meshes[kind][static_cast<int>(MeshDetail::Tiny)].indexCount;
     }
     UploadMesh(BuildPlaneGrid(kWaterGridCells), waterGrid);
     glBindVertexArray(0);
@@ -604,7 +606,9 @@ void Renderer::SortIntoBatches(std::span<const RenderInstance> instances, uint32
             const float w = std::max(glm::dot(depthRow, glm::vec4(centre, 1.0f)), 1e-4f);
             const float largest = std::max(axisLengths.x, std::max(axisLengths.y, axisLengths.z));
             const float pixels = largest * pixelsPerUnitAtOne / w;
-            detail = pixels < kSpeckDetailPixels  ? MeshDetail::Speck
+            // A speck that is no coarser than the tiny level joins the tiny ones' batch.
+            const bool speck = pixels < kSpeckDetailPixels && ownSpeck[static_cast<int>(instance.mesh)];
+            detail = speck                        ? MeshDetail::Speck
                      : pixels < kTinyDetailPixels ? MeshDetail::Tiny
                      : pixels < kLowDetailPixels  ? MeshDetail::Low
                                                   : MeshDetail::Full;

@@ -254,6 +254,7 @@ private:
     unsigned int skyVertexArray = 0;
 
     GpuMesh meshes[kMeshKindCount][kMeshDetailCount];
+    bool ownSpeck[kMeshKindCount] = {};  // the Speck level has fewer triangles than Tiny (else Tiny draws it)
     GpuMesh waterGrid;                  // planes of a water material
     unsigned int waterCellBuffer = 0;   // the indices of the cells in view (a plane alone in its batch)
     std::vector<uint16_t> waterCellIndices;
