@@ -21,6 +21,7 @@ struct Roundness {
 constexpr Roundness kFull{24, 16, 12, 4};
 constexpr Roundness kLow{10, 10, 6, 2};
 constexpr Roundness kTiny{6, 6, 4, 1};
+constexpr Roundness kSpeck{6, 6, 2, 1};
 
 // Appends a quad a-b-c-d (counter-clockwise seen from the side `normal` points to).
 void AddQuad(MeshData& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal) {
@@ -232,7 +233,10 @@ MeshData BuildWedge() {
 }  // namespace
 
 MeshData BuildMesh(MeshKind kind, MeshDetail detail) {
-    const Roundness& roundness = detail == MeshDetail::Full ? kFull : detail == MeshDetail::Low ? kLow : kTiny;
+    const Roundness& roundness = detail == MeshDetail::Full  ? kFull
+                                 : detail == MeshDetail::Low ? kLow
+                                 : detail == MeshDetail::Tiny ? kTiny
+                                                              : kSpeck;
     switch (kind) {
         case MeshKind::Box: return BuildBox();
         case MeshKind::Plane: return BuildPlane();

@@ -33,10 +33,11 @@ struct MeshData {
 };
 
 // Round shapes come in levels of detail: Full for things large on screen, Low (about a
-// quarter of the triangles) for small ones and Tiny (a tenth) for specks a few pixels wide.
-// Flat shapes are the same at every level.
-enum class MeshDetail { Full, Low, Tiny };
-inline constexpr int kMeshDetailCount = 3;
+// quarter of the triangles) for small ones, Tiny (a tenth) for things a few pixels wide and
+// Speck (a few triangles: one ring at the middle) for dots of a pixel or two. Flat shapes are
+// the same at every level.
+enum class MeshDetail { Full, Low, Tiny, Speck };
+inline constexpr int kMeshDetailCount = 4;
 
 MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 // Whether the lower levels of the shape have fewer triangles than the Full one.

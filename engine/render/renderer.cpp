@@ -341,6 +341,7 @@ bool Renderer::Init(std::string* error) {
     softwareRasterizer = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
                          name.find("SwiftShader") != std::string_view::npos;
     glGenBuffers(1, &instanceBuffer);
+    glGenBuffers(1, &waterCellBuffer);
     BuildMeshes();
     BuildTextures();
     glGenVertexArrays(1, &skyVertexArray);
@@ -411,11 +412,13 @@ bool Renderer::BuildShaders(std::string* error) {
 
 void Renderer::BuildMeshes() {
     for (int kind = 0; kind < kMeshKindCount; ++kind) {
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny}) {
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny, MeshDetail::Speck}) {
             if (detail == MeshDetail::Full || HasDetailLevels(static_cast<MeshKind>(kind))) {
                 UploadMesh(BuildMesh(static_cast<MeshKind>(kind), detail), meshes[kind][static_cast<int>(detail)]);
             }
         }
+        ownSpeck[kind] = meshes[kind][static_cast<int>(MeshDetail::Speck)].indexCount <
+                         meshes[kind][static_cast<int>(MeshDetail::Tiny)].indexCount;
     }
     UploadMesh(BuildPlaneGrid(kWaterGridCells), waterGrid);
     glBindVertexArray(0);
@@ -473,6 +476,8 @@ void Renderer::Shutdown() {
         }
     }
     release(waterGrid);
+    glDeleteBuffers(1, &waterCellBuffer);
+    waterCellBuffer = 0;
     glDeleteTextures(kTextureKindCount, textures);
     std::fill(std::begin(textures), std::end(textures), 0u);
     glDeleteVertexArrays(1, &skyVertexArray);
@@ -558,8 +563,16 @@ void Renderer::Draw(const RenderCamera& camera, const DirectionalLight& light,
         }
         glActiveTexture(GL_TEXTURE0 + kTextureUnit);
 
-        for (const Batch& batch : batches) {
-            DrawBatch(batch);
+        for (size_t i = 0; i < batches.size(); ++i) {
+            DrawBatch(batches[i]);
+            // A software rasterizer starts on a frame only once it is handed over, and until
+            // then the submitting thread sets up every triangle alone. The first batch (boxes,
+            // most of what covers the view) goes at once, so the rasterizer fills the picture
+            // with it while the rest is set up; a second hand-over later gains less than the
+            // pass it adds costs.
+            if (i == 0 && batches.size() > 1) {
+                Submit();
+            }
         }
         glBindVertexArray(0);
     }
@@ -593,7 +606,12 @@ void Renderer::SortIntoBatches(std::span<const RenderInstance> instances, uint32
             const float w = std::max(glm::dot(depthRow, glm::vec4(centre, 1.0f)), 1e-4f);
             const float largest = std::max(axisLengths.x, std::max(axisLengths.y, axisLengths.z));
             const float pixels = largest * pixelsPerUnitAtOne / w;
-            detail = pixels < kTinyDetailPixels ? MeshDetail::Tiny : pixels < kLowDetailPixels ? MeshDetail::Low : MeshDetail::Full;
+            // A speck that is no coarser than the tiny level joins the tiny ones' batch.
+            const bool speck = pixels < kSpeckDetailPixels && ownSpeck[static_cast<int>(instance.mesh)];
+            detail = speck                        ? MeshDetail::Speck
+                     : pixels < kTinyDetailPixels ? MeshDetail::Tiny
+                     : pixels < kLowDetailPixels  ? MeshDetail::Low
+                                                  : MeshDetail::Full;
         }
         const auto found = materials.find(instance.material);
         const int variant = VariantOf(found != materials.end() ? found->second : RenderMaterial{}, instance.texture);
@@ -665,6 +683,16 @@ void Renderer::DrawBatch(const Batch& batch) {
     const bool waterPlane = (VariantOf(material, batch.texture) & kVariantWater) != 0 && batch.mesh == MeshKind::Plane;
     const GpuMesh& mesh = waterPlane ? waterGrid : meshes[static_cast<int>(batch.mesh)][static_cast<int>(batch.detail)];
     glBindVertexArray(mesh.vertexArray);
+    // Most of a big water plane lies outside the view: its cells there are left out, which
+    // leaves the picture as it is (a cell wholly outside draws no pixel) and spares setting up
+    // their triangles. A batch of several planes draws them whole.
+    int indexCount = mesh.indexCount;
+    if (waterPlane && batch.count == 1) {
+        indexCount = UploadVisibleWaterCells(instanceData[static_cast<size_t>(batch.first)].model);
+        if (indexCount == 0) {
+            return;
+        }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // GLES 3.0 has no base-instance draws, so the instance attributes start at the batch.
     const size_t base = static_cast<size_t>(batch.first) * sizeof(InstanceData);
@@ -678,9 +706,45 @@ void Renderer::DrawBatch(const Batch& batch) {
     glVertexAttribPointer(kTextureOffsetSlot, 2, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                           reinterpret_cast<const void*>(base + offsetof(InstanceData, textureOffset)));
 
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, batch.count);
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr, batch.count);
+    if (indexCount != mesh.indexCount) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);  // the grid's own, for the next frame
+    }
     ++drawCalls;
     instancesDrawn += batch.count;
+}
+
+int Renderer::UploadVisibleWaterCells(const glm::mat4& model) {
+    // Each cell against the view by the circle around it (half the sum of its sides).
+    const Frustum frustum(frameUniforms.viewProjection);
+    constexpr int cells = kWaterGridCells;
+    const float cellSize = 1.0f / static_cast<float>(cells);
+    const float radius = 0.5f * cellSize * (glm::length(glm::vec3(model[0])) + glm::length(glm::vec3(model[2])));
+    waterCellIndices.clear();
+    // Rows, columns and corners as BuildPlaneGrid makes them, so the cells kept are drawn as before.
+    const int stride = cells + 1;
+    for (int row = 0; row < cells; ++row) {
+        const float z = 0.5f - (static_cast<float>(row) + 0.5f) * cellSize;
+        for (int column = 0; column < cells; ++column) {
+            const float x = (static_cast<float>(column) + 0.5f) * cellSize - 0.5f;
+            if (frustum.Excludes(glm::vec3(model * glm::vec4(x, 0.0f, z, 1.0f)), radius)) {
+                continue;
+            }
+            const auto a = static_cast<uint16_t>(row * stride + column);
+            const auto b = static_cast<uint16_t>(a + 1);
+            const auto d = static_cast<uint16_t>(a + stride);
+            const auto c = static_cast<uint16_t>(d + 1);
+            waterCellIndices.insert(waterCellIndices.end(), {a, b, c, a, c, d});
+        }
+    }
+    const int count = static_cast<int>(waterCellIndices.size());
+    if (count == waterGrid.indexCount || count == 0) {
+        return count;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, waterCellBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(waterCellIndices.size() * sizeof(uint16_t)),
+                 waterCellIndices.data(), GL_STREAM_DRAW);
+    return count;
 }
 
 bool Renderer::IsScreenCoveredByAPlane(std::span<const RenderInstance> instances, uint32_t cullingMask,

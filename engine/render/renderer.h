@@ -134,7 +134,8 @@ public:
     // Clears (when the camera says so), draws the instances on a layer of cullingMask batched
     // by (mesh, material, texture), then the sky where nothing was drawn (not at all when one
     // plane covers the view; then only the depth is cleared). Instances wholly outside the
-    // view are skipped; round meshes small on screen use a lower detail level.
+    // view are skipped, and so are the cells of a water plane's grid; round meshes small on
+    // screen use a lower detail level.
     void Draw(const RenderCamera& camera, const DirectionalLight& light,
               std::span<const RenderInstance> instances, uint32_t cullingMask = kEverythingMask);
     // Hands what was asked so far to the GPU without waiting for it where that lets the CPU go
@@ -154,6 +155,7 @@ public:
     // Round meshes narrower than these on screen (pixels) are drawn at a lower detail level.
     static constexpr float kLowDetailPixels = 32.0f;
     static constexpr float kTinyDetailPixels = 12.0f;
+    static constexpr float kSpeckDetailPixels = 4.0f;
 
 private:
     struct GpuMesh {
@@ -230,6 +232,10 @@ private:
                          const glm::mat4& viewProjection);
     void UploadInstances();
     void DrawBatch(const Batch& batch);
+    // Puts the cells of the water grid that a plane of this model shows in the current view
+    // into the grid's index buffer of the frame; returns how many indices that is (all of the
+    // grid's when every cell shows: the static buffer then stays).
+    int UploadVisibleWaterCells(const glm::mat4& model);
     void DrawSky(const RenderCamera& camera);
     // Whether one plane hides the whole view (the sky then need not be drawn).
     bool IsScreenCoveredByAPlane(std::span<const RenderInstance> instances, uint32_t cullingMask,
@@ -248,7 +254,10 @@ private:
     unsigned int skyVertexArray = 0;
 
     GpuMesh meshes[kMeshKindCount][kMeshDetailCount];
+    bool ownSpeck[kMeshKindCount] = {};  // the Speck level has fewer triangles than Tiny (else Tiny draws it)
     GpuMesh waterGrid;                  // planes of a water material
+    unsigned int waterCellBuffer = 0;   // the indices of the cells in view (a plane alone in its batch)
+    std::vector<uint16_t> waterCellIndices;
     unsigned int textures[kTextureKindCount] = {};
     glm::vec2 textureScales[kTextureKindCount] = {};  // tiles per world unit
     bool textureStretched[kTextureKindCount] = {};

@@ -386,6 +386,30 @@ TEST_F(RendererTest, WaterShimmersAsTimePassesAndMatteDoesNot) {
     renderer->SetTime(0.0f);
 }
 
+TEST_F(RendererTest, AWaterPlaneMostlyOutOfViewLooksAsWhenDrawnWhole) {
+    // A plane alone in its batch leaves out the cells of its grid outside the view; a second,
+    // identical plane in the batch (hidden by the first: it is drawn after it at the same depth)
+    // makes it draw the whole grid. The pictures must not differ by a pixel: no cell the view
+    // shows a corner of may be lost. Views: down on it turned, and a low perspective to the horizon.
+    renderer->SetMaterial(8, RenderMaterial{0.45f, 48.0f, 1.0f});
+    glm::mat4 model = glm::rotate(glm::mat4(1.0f), glm::radians(20.0f), {0, 1, 0});
+    model = glm::scale(model, {250.0f, 1.0f, 180.0f});
+    const RenderInstance water{MeshKind::Plane, 8, model, {0.23f, 0.65f, 0.79f, 1}};
+    const RenderCamera views[] = {
+        RenderCamera::Orthographic(6.0f, kAspect, 0.1f, 80.0f, {31, 20, 17}, {30, 0, 0}),
+        RenderCamera::Perspective(60.0f, kAspect, 0.1f, 300.0f, {-40, 3, 60}, {-30, 0, 0}),
+    };
+    renderer->SetTime(0.7f);
+    for (const RenderCamera& camera : views) {
+        SCOPED_TRACE(camera.IsOrthographic() ? "orthographic" : "perspective");
+        Render(camera, HeadOnLight(), {water, water});
+        const std::vector<uint8_t> whole = pixels;
+        Render(camera, HeadOnLight(), {water});
+        EXPECT_TRUE(pixels == whole);
+    }
+    renderer->SetTime(0.0f);
+}
+
 TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
     // The volume a closed, outward-wound mesh encloses (the divergence theorem) catches missing,
     // doubled and inside-out faces alike.
@@ -405,7 +429,7 @@ TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
     };
     static_assert(std::size(cases) == kMeshKindCount);
     for (const Case& c : cases) {
-        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny}) {
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low, MeshDetail::Tiny, MeshDetail::Speck}) {
             SCOPED_TRACE(testing::Message() << MeshKindName(c.mesh) << " detail " << static_cast<int>(detail));
             const MeshData mesh = BuildMesh(c.mesh, detail);
             ASSERT_EQ(mesh.indices.size() % 3, 0u);
@@ -421,7 +445,10 @@ TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
             }
             if (c.volume > 0) {
                 // The lower levels are coarser polygons of the same shape.
-                const double tolerance = detail == MeshDetail::Full ? 0.05 : detail == MeshDetail::Low ? 0.15 : 0.4;
+                const double tolerance = detail == MeshDetail::Full  ? 0.05
+                                         : detail == MeshDetail::Low ? 0.15
+                                         : detail == MeshDetail::Tiny ? 0.4
+                                                                      : 0.6;
                 EXPECT_NEAR(volume, c.volume, c.volume * tolerance);
             }
             for (const MeshVertex& vertex : mesh.vertices) {
@@ -445,12 +472,18 @@ TEST(Mesh, EveryShapeAndLevelIsClosedWindsOutwardAndFitsTheUnitCube) {
         const size_t full = BuildMesh(c.mesh, MeshDetail::Full).indices.size();
         const size_t low = BuildMesh(c.mesh, MeshDetail::Low).indices.size();
         const size_t tiny = BuildMesh(c.mesh, MeshDetail::Tiny).indices.size();
+        const size_t speck = BuildMesh(c.mesh, MeshDetail::Speck).indices.size();
         if (HasDetailLevels(c.mesh)) {
             EXPECT_LT(low, full);
             EXPECT_LT(tiny, low);
+            EXPECT_LE(speck, tiny);
         } else {
             EXPECT_EQ(low, full);
             EXPECT_EQ(tiny, full);
+            EXPECT_EQ(speck, full);
+        }
+        if (c.mesh == MeshKind::Sphere) {
+            EXPECT_LE(speck * 2, tiny) << "a speck of a sphere is a few triangles";
         }
     }
 }
