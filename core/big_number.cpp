@@ -114,6 +114,20 @@ bool SmallProducts(const BigNumber& a, float factor, int shift) {
     return SmallGroups(a) && shift < kGroupCount && factor <= 1.9e6f;
 }
 
+// The carry through the groups of products below the top one, two groups a step, into result;
+// returns the carry left for the top group.
+inline uint64_t CarryInPairs(const uint32_t* shifted, uint64_t pairCarry, BigNumber& result) {
+    for (int k = 0; k + 1 < kGroupCount; k += 2) {
+        const uint64_t pair = shifted[k] + uint64_t{shifted[k + 1]} * 1000 + pairCarry;
+        pairCarry = pair / 1000000;
+        const uint32_t rest = static_cast<uint32_t>(pair - pairCarry * 1000000);
+        const uint32_t high = rest / 1000u;
+        result.numbersList[k] = static_cast<int32_t>(rest - high * 1000u);
+        result.numbersList[k + 1] = static_cast<int32_t>(high);
+    }
+    return pairCarry;
+}
+
 // Scaling when SmallProducts holds. Products within 0..2e9 keep every carry below 2^31: no
 // wrap, no log line, and the carry needs no sign handling. The carry crosses two groups a step.
 BigNumber ScaleWithSmallProducts(const BigNumber& a, float factor, int shift) {
@@ -132,15 +146,7 @@ BigNumber ScaleWithSmallProducts(const BigNumber& a, float factor, int shift) {
     }
     BigNumber result;
     const uint32_t* shifted = products.data() + shift;
-    uint64_t pairCarry = carry;
-    for (int k = 0; k + 1 < kGroupCount; k += 2) {
-        const uint64_t pair = shifted[k] + uint64_t{shifted[k + 1]} * 1000 + pairCarry;
-        pairCarry = pair / 1000000;
-        const uint32_t rest = static_cast<uint32_t>(pair - pairCarry * 1000000);
-        const uint32_t high = rest / 1000u;
-        result.numbersList[k] = static_cast<int32_t>(rest - high * 1000u);
-        result.numbersList[k + 1] = static_cast<int32_t>(high);
-    }
+    const uint64_t pairCarry = CarryInPairs(shifted, carry, result);
     result.numbersList[kGroupCount - 1] = static_cast<int32_t>((shifted[kGroupCount - 1] + pairCarry) % 1000);
     // The groups shifted in from above the top group are zero: a carry into them would have
     // left the value before the shift.
@@ -169,14 +175,7 @@ BigNumber ScaleWithSmallProductsShifted(const BigNumber& a, float factor) {
     uint64_t pairCarry = Shift == 1 ? products[0] / 1000u : 0u;
     const uint32_t* shifted = products.data() + Shift;
     BigNumber result;
-    for (int k = 0; k + 1 < kGroupCount; k += 2) {
-        const uint64_t pair = shifted[k] + uint64_t{shifted[k + 1]} * 1000 + pairCarry;
-        pairCarry = pair / 1000000;
-        const uint32_t rest = static_cast<uint32_t>(pair - pairCarry * 1000000);
-        const uint32_t high = rest / 1000u;
-        result.numbersList[k] = static_cast<int32_t>(rest - high * 1000u);
-        result.numbersList[k + 1] = static_cast<int32_t>(high);
-    }
+    pairCarry = CarryInPairs(shifted, pairCarry, result);
     // After a shift the top group is the zero shifted in: a carry into it would have left the
     // value before the shift.
     result.numbersList[kGroupCount - 1] =

@@ -109,18 +109,23 @@ std::unique_ptr<GameObject> TemplateLibrary::CopyTree(const GameObject& source, 
     copy->SetLocalRotation(source.localRotation());
     copy->SetLocalScale(source.localScale());
     copy->layer = source.layer;
-    copies.emplace(&source, copy.get());
-    order.emplace_back(&source, copy.get());
+    CopyBelow(source, *copy, copies, order);
+    return copy;
+}
+
+// target stands for source: it gets source's (empty) components and a copy of its children.
+void TemplateLibrary::CopyBelow(const GameObject& source, GameObject& target, CopyMap& copies, CopyOrder& order) {
+    copies.emplace(&source, &target);
+    order.emplace_back(&source, &target);
     for (size_t i = 0; i < source.ComponentCount(); ++i) {
         const Component* component = source.ComponentAt(i);
         Component* fresh = component->NewOfSameType();
         fresh->SetEnabled(component->enabled());
-        copy->Attach(fresh);
+        target.Attach(fresh);
     }
     for (size_t i = 0; i < source.ChildCount(); ++i) {
-        copy->AdoptChild(CopyTree(*source.Child(i), copies, order));
+        target.AdoptChild(CopyTree(*source.Child(i), copies, order));
     }
-    return copy;
 }
 
 namespace {
@@ -232,17 +237,7 @@ void TemplateLibrary::CopyFieldsThroughJson(const GameObject& source, const Copy
 void TemplateLibrary::CopyContents(const GameObject& source, GameObject& target) {
     CopyMap copies;
     CopyOrder order;
-    copies.emplace(&source, &target);
-    order.emplace_back(&source, &target);
-    for (size_t i = 0; i < source.ComponentCount(); ++i) {
-        const Component* component = source.ComponentAt(i);
-        Component* fresh = component->NewOfSameType();
-        fresh->SetEnabled(component->enabled());
-        target.Attach(fresh);
-    }
-    for (size_t i = 0; i < source.ChildCount(); ++i) {
-        target.AdoptChild(CopyTree(*source.Child(i), copies, order));
-    }
+    CopyBelow(source, target, copies, order);
     CopyFields(source, copies, order);
 }
 

@@ -58,6 +58,7 @@ private:
     using CopyMap = std::unordered_map<const GameObject*, GameObject*>;
     using CopyOrder = std::vector<std::pair<const GameObject*, GameObject*>>;
     static std::unique_ptr<GameObject> CopyTree(const GameObject& source, CopyMap& copies, CopyOrder& order);
+    static void CopyBelow(const GameObject& source, GameObject& target, CopyMap& copies, CopyOrder& order);
     static void CopyFields(const GameObject& source, const CopyMap& copies, const CopyOrder& order);
     static void CopyFieldsThroughJson(const GameObject& source, const CopyMap& copies, const CopyOrder& order);
 
