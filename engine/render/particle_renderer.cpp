@@ -176,7 +176,7 @@ glm::vec4 ViewBounds(const RenderCamera& camera, const std::vector<ParticleQuad>
 
 }  // namespace
 
-void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, float aspect) {
+void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, float aspect, Depth depth) {
     (void)aspect;
     if (countedFrame != Time::frameCount) {
         countedFrame = Time::frameCount;
@@ -201,7 +201,11 @@ void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, fl
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), quads.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    glEnable(GL_DEPTH_TEST);
+    if (depth == Depth::Tested) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -222,6 +226,7 @@ void ParticleRenderer::Draw(const RenderCamera& camera, uint32_t cullingMask, fl
     glBindVertexArray(0);
 
     // Leave the state the mesh pass and the interface expect.
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

@@ -48,7 +48,11 @@ public:
 
     // Draws into the bound framebuffer with its current viewport; clears nothing. aspect is
     // accepted so the call reads like the camera's own (the projection already holds it).
-    void Draw(const RenderCamera& camera, uint32_t cullingMask, float aspect);
+    // Depth::Tested keeps particles behind what the target's depth holds; Depth::Ignored draws
+    // them over everything (a picture drawn in place of a texture of its own, which held
+    // nothing but them).
+    enum class Depth { Tested, Ignored };
+    void Draw(const RenderCamera& camera, uint32_t cullingMask, float aspect, Depth depth = Depth::Tested);
 
     // Draw calls of the current frame (Time::frameCount) so far, and particles of the last Draw.
     int DrawCallsLastFrame() const { return drawCalls; }

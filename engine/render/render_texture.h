@@ -38,7 +38,8 @@ public:
     unsigned int colorTexture = 0;
     unsigned int framebuffer = 0;
     unsigned int depthBuffer = 0;
-    // Frames drawn into it (tests and the interface can see whether it holds an image).
+    // Frames drawn into it (tests and the interface can see whether it holds an image). A
+    // frame whose picture went straight onto the screen instead does not count.
     int64_t framesDrawn = 0;
     // The part of the last frame that holds anything, in texture coordinates (min x, min y,
     // max x, max y; origin bottom-left): everything after meshes were drawn, the particles'
@@ -46,6 +47,18 @@ public:
     // interface draws only this part, which spares a full-screen blend most frames.
     glm::vec4 contentRect{0.0f, 0.0f, 1.0f, 1.0f};
     bool HasContent() const { return contentRect.z > contentRect.x && contentRect.w > contentRect.y; }
+
+    // Drawing the picture in place. While the interface prepares a frame, inPlaceCandidate
+    // says the texture's camera could draw straight onto the screen: the texture has the
+    // screen's size and would hold only particles over transparent. The interface then sets
+    // showInPlace when the picture it shows covers the screen one texel to a pixel, untinted,
+    // with nothing under it, and leaves that picture out; it sets sampled when anything else
+    // of it reads the texture. The camera then draws over the resolved scene, before the
+    // interface, and into the texture only when it is sampled: a pass, a full-screen clear
+    // and a full-screen blend fewer. The engine resets the three every frame.
+    bool inPlaceCandidate = false;
+    bool showInPlace = false;
+    bool sampled = false;
 
     // Renderer side: makes (or remakes, after a resize) the GL objects in the current
     // context and binds the framebuffer for drawing. False and a reason when the driver

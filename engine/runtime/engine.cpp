@@ -349,42 +349,34 @@ void Engine::Render() {
     // Every camera in increasing depth: its layers' meshes, the sky, then its layers' particles.
     // Cameras drawing into textures go first: only the interface shows those, so their order
     // against the screen's cameras does not change the picture, and their small pictures are
-    // rasterized while the screen's are still being handed over.
+    // rasterized while the screen's are still being handed over. A texture camera that draws
+    // only particles over a transparent clear waits for the interface, which may show its
+    // picture straight on the screen instead (see DrawTextureCamera and InPlaceCandidate).
     int particleCalls = 0;
     bool screenDrawn = false;
     Camera::AllInDrawOrder(drawOrder);
     std::stable_partition(drawOrder.begin(), drawOrder.end(), [](const Camera* camera) { return camera->targetTexture != nullptr; });
+    waitingCameras.clear();
     for (Camera* camera : drawOrder) {
         RenderTexture* target = camera->targetTexture.get();
-        glm::ivec2 targetSize = size;
         if (target) {
-            std::string reason;
-            if (!target->BindForDrawing(&reason)) {
-                if (!reason.empty()) {
-                    Log::Errorf("camera {}: {}", camera->gameObject()->name, reason);
-                }
-                continue;
-            }
-            targetSize = {target->Width(), target->Height()};
-        } else {
-            window->BindFrameTarget();
-            screenDrawn = true;
-        }
-        renderer->SetViewport(targetSize.x, targetSize.y);
-        const float aspect = static_cast<float>(targetSize.x) / static_cast<float>(std::max(targetSize.y, 1));
-        const RenderCamera view = camera->ToRenderCamera(aspect);
-        const int instancesBefore = renderer->InstancesLastFrame();
-        renderer->Draw(view, light, instances, camera->cullingMask);
-        particleRenderer->Draw(view, camera->cullingMask, aspect);
-        particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
-        if (target) {
-            ++target->framesDrawn;
-            if (renderer->InstancesLastFrame() > instancesBefore) {
-                target->contentRect = {0.0f, 0.0f, 1.0f, 1.0f};
+            target->inPlaceCandidate = InPlaceCandidate(*camera, size, instances);
+            target->showInPlace = false;
+            target->sampled = false;
+            if (target->inPlaceCandidate) {
+                waitingCameras.push_back(camera);
             } else {
-                target->contentRect = particleRenderer->LastDrawViewBounds();
+                particleCalls += DrawTextureCamera(*camera, light, instances);
             }
+            continue;
         }
+        window->BindFrameTarget();
+        screenDrawn = true;
+        renderer->SetViewport(size.x, size.y);
+        const RenderCamera view = camera->ToRenderCamera(screenAspect);
+        renderer->Draw(view, light, instances, camera->cullingMask);
+        particleRenderer->Draw(view, camera->cullingMask, screenAspect);
+        particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
     }
 
     window->BindFrameTarget();
@@ -394,7 +386,6 @@ void Engine::Render() {
         const RenderCamera view = RenderCamera::Orthographic(10.0f, screenAspect, 0.1f, 500.0f, {0, 20, -20}, {0, 0, 0});
         renderer->Draw(view, light, instances);
     }
-    frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
 
     // The GPU rasterizes the cameras' pictures while the interface is laid out.
     renderer->Submit();
@@ -402,15 +393,79 @@ void Engine::Render() {
     if (interface && interface.prepare) {
         interface.prepare(size);
     }
+    // The waiting cameras whose picture the interface reads as a texture draw into it now; those
+    // it shows in place draw over the resolved scene, before the interface.
+    inPlaceCameras.clear();
+    for (Camera* camera : waitingCameras) {
+        RenderTexture& target = *camera->targetTexture;
+        target.inPlaceCandidate = false;
+        if (!target.showInPlace || target.sampled) {
+            particleCalls += DrawTextureCamera(*camera, light, instances);
+        }
+        if (target.showInPlace) {
+            inPlaceCameras.push_back(camera);
+        }
+    }
 
     // The interface and the console over the finished scene, one sample a pixel.
     window->BindOverlayTarget();
+    renderer->SetViewport(size.x, size.y);
+    for (Camera* camera : inPlaceCameras) {
+        const RenderCamera view = camera->ToRenderCamera(screenAspect);
+        particleRenderer->Draw(view, camera->cullingMask, screenAspect, ParticleRenderer::Depth::Ignored);
+        particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
+        camera->targetTexture->contentRect = particleRenderer->LastDrawViewBounds();
+    }
+    // Handing the resolve and what came before it over at once lets it fill while the
+    // interface's draws are set up.
+    renderer->Submit();
+    frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
 
     if (interface) {
         interface.draw(size);
     }
     frameDrawCalls += Presentation::TakeDrawCalls();
     DebugConsole::Draw();
+}
+
+// Whether the camera's picture could go straight onto the screen under the interface: it draws
+// into a texture of the screen's size, cleared to transparent, and has nothing but particles
+// to draw. Its texture then holds the particles premultiplied over nothing, and showing that
+// over the scene one texel to a pixel gives what drawing them over the scene gives (but for
+// the rounding of the texture's bytes).
+bool Engine::InPlaceCandidate(const Camera& camera, glm::ivec2 size, std::span<const RenderInstance> instances) {
+    const RenderTexture& target = *camera.targetTexture;
+    if (target.Width() != size.x || target.Height() != size.y || !camera.clear || camera.clearColor != glm::vec4(0.0f)) {
+        return false;
+    }
+    return std::none_of(instances.begin(), instances.end(), [&](const RenderInstance& instance) {
+        return (camera.cullingMask & LayerMask(instance.layer)) != 0;
+    });
+}
+
+// Draws a camera into its texture; 1 when it drew particles (a draw call of the frame).
+int Engine::DrawTextureCamera(Camera& camera, const DirectionalLight& light, std::span<const RenderInstance> instances) {
+    RenderTexture& target = *camera.targetTexture;
+    std::string reason;
+    if (!target.BindForDrawing(&reason)) {
+        if (!reason.empty()) {
+            Log::Errorf("camera {}: {}", camera.gameObject()->name, reason);
+        }
+        return 0;
+    }
+    renderer->SetViewport(target.Width(), target.Height());
+    const float aspect = static_cast<float>(target.Width()) / static_cast<float>(std::max(target.Height(), 1));
+    const RenderCamera view = camera.ToRenderCamera(aspect);
+    const int instancesBefore = renderer->InstancesLastFrame();
+    renderer->Draw(view, light, instances, camera.cullingMask);
+    particleRenderer->Draw(view, camera.cullingMask, aspect);
+    ++target.framesDrawn;
+    if (renderer->InstancesLastFrame() > instancesBefore) {
+        target.contentRect = {0.0f, 0.0f, 1.0f, 1.0f};
+    } else {
+        target.contentRect = particleRenderer->LastDrawViewBounds();
+    }
+    return particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
 }
 
 bool Engine::RenderFrame(bool waitForGpu) {

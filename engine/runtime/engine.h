@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ namespace bw {
 
 class AudioDevice;
 class Camera;
+struct DirectionalLight;
+struct RenderInstance;
 class DataDirectoryLock;
 class ParticleRenderer;
 class PreferenceStore;
@@ -162,6 +165,8 @@ private:
     void OpenAudio();
     void WaitForWallClock();
     void Render();
+    static bool InPlaceCandidate(const Camera& camera, glm::ivec2 size, std::span<const RenderInstance> instances);
+    int DrawTextureCamera(Camera& camera, const DirectionalLight& light, std::span<const RenderInstance> instances);
 
     EngineOptions options;
     std::filesystem::path dataDirectory;
@@ -174,6 +179,8 @@ private:
     std::unique_ptr<ParticleRenderer> particleRenderer;
     std::unique_ptr<AudioDevice> audio;
     std::vector<Camera*> drawOrder;  // reused by every rendered frame
+    std::vector<Camera*> waitingCameras;
+    std::vector<Camera*> inPlaceCameras;
     int frameDrawCalls = 0;
     RoutineRunner routines;
     DelayedCalls delayed;

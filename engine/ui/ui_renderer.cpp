@@ -203,8 +203,9 @@ struct Shape {
 // Builds the triangles of one canvas into a draw list.
 class ListBuilder {
 public:
-    ListBuilder(UiDrawList& list, std::vector<Shape>& shapes, PieceLooks& looks, const UiCanvas& canvas)
-        : list(list), shapes(shapes), looks(looks), canvas(canvas), scale(canvas.ScaleFactor()) {}
+    ListBuilder(UiDrawList& list, std::vector<Shape>& shapes, PieceLooks& looks, const UiCanvas& canvas,
+                glm::ivec2 drawableSize)
+        : list(list), shapes(shapes), looks(looks), canvas(canvas), scale(canvas.ScaleFactor()), drawableSize(drawableSize) {}
 
     void Node(const UiNode& node) {
         matrix = node.rect->LocalToCanvas();
@@ -476,7 +477,7 @@ private:
     }
 
     void RawImage(const UiNode& node, const UiRawImage& raw) {
-        if (!raw.texture || raw.texture->colorTexture == 0) {
+        if (!raw.texture) {
             return;
         }
         glm::vec4 color = raw.color;
@@ -484,15 +485,23 @@ private:
         if (color.a <= 0.0f) {
             return;
         }
+        if (ShowsInPlace(raw, color)) {
+            raw.texture->showInPlace = true;
+            return;
+        }
+        raw.texture->sampled = true;
         // Only the part of the texture that holds anything (most frames the particles cover a
         // small share of the screen). Along each axis, t runs over the picture (0..1) and the
-        // texture coordinate is uvMin + t * uvSize, so flipped pictures clip the same way.
-        if (!raw.texture->HasContent()) {
+        // texture coordinate is uvMin + t * uvSize, so flipped pictures clip the same way. A
+        // candidate for drawing in place is drawn into only after this, so its part is not
+        // known yet: the whole of it.
+        const bool drawnLater = raw.texture->inPlaceCandidate;
+        if (raw.texture->colorTexture == 0 || (!drawnLater && !raw.texture->HasContent())) {
             return;
         }
         const glm::vec2 uvMin(raw.uvRect.x, raw.uvRect.y);
         const glm::vec2 uvSize(raw.uvRect.z, raw.uvRect.w);
-        const glm::vec4 content = raw.texture->contentRect;
+        const glm::vec4 content = drawnLater ? glm::vec4(0.0f, 0.0f, 1.0f, 1.0f) : raw.texture->contentRect;
         glm::vec2 from(0.0f);
         glm::vec2 to(1.0f);
         for (int axis = 0; axis < 2; ++axis) {
@@ -515,11 +524,35 @@ private:
              raw.premultipliedAlpha ? kModeRawPremultiplied : kModeRawStraight);
     }
 
+    // Whether the picture's camera may draw straight onto the screen instead (see
+    // RenderTexture): the whole texture, premultiplied and untinted, over the whole screen one
+    // texel to a pixel, unclipped, with nothing drawn before it.
+    bool ShowsInPlace(const UiRawImage& raw, const glm::vec4& color) const {
+        const RenderTexture& texture = *raw.texture;
+        if (!texture.inPlaceCandidate || !raw.premultipliedAlpha || color != glm::vec4(1.0f) || clip >= 0 ||
+            !list.vertices.empty() || raw.uvRect != glm::vec4(0.0f, 0.0f, 1.0f, 1.0f) ||
+            texture.Width() != drawableSize.x || texture.Height() != drawableSize.y) {
+            return false;
+        }
+        const glm::vec2 screen(drawableSize);
+        const glm::vec2 corners[4] = {Apply(matrix, bounds.min) * scale, Apply(matrix, {bounds.max.x, bounds.min.y}) * scale,
+                                      Apply(matrix, bounds.max) * scale, Apply(matrix, {bounds.min.x, bounds.max.y}) * scale};
+        const glm::vec2 expected[4] = {{0.0f, 0.0f}, {screen.x, 0.0f}, screen, {0.0f, screen.y}};
+        constexpr float kPixelSlack = 1e-3f;
+        for (int i = 0; i < 4; ++i) {
+            if (glm::any(glm::greaterThan(glm::abs(corners[i] - expected[i]), glm::vec2(kPixelSlack)))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     UiDrawList& list;
     std::vector<Shape>& shapes;
     PieceLooks& looks;
     const UiCanvas& canvas;
     float scale;
+    glm::ivec2 drawableSize;
     glm::mat3 matrix{1.0f};
     UiBounds bounds;
     int clip = -1;
@@ -771,7 +804,7 @@ void UiRenderer::BuildDrawList(glm::ivec2 drawableSize) {
     UiCanvas::NoteDrawableSize(drawableSize);
     for (UiCanvas* canvas : UiCanvas::All()) {
         canvas->Layout();
-        ListBuilder builder(list, building->shapes, building->looks, *canvas);
+        ListBuilder builder(list, building->shapes, building->looks, *canvas, drawableSize);
         for (const UiNode& node : canvas->Nodes()) {
             builder.Node(node);
         }

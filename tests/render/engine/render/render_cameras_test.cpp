@@ -1,6 +1,8 @@
 // The engine's cameras: each draws the layers of its culling mask, in depth order, to the
 // screen or into its render texture.
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,11 @@
 #include "engine/render/render_components.h"
 #include "engine/render/render_texture.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_raw_image.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_renderer.h"
 
 namespace bw {
 namespace {
@@ -214,6 +221,107 @@ TEST_F(EngineCameras, AParticleOnlyTextureIsClearEverywhereButWhereItsParticlesA
     RenderScreen();
     EXPECT_EQ(litPixels(texture->ReadPixels()), 0);
     EXPECT_FALSE(texture->HasContent());
+}
+
+// A particle camera's picture shown over the whole screen under the rest of the interface is
+// drawn straight onto the screen; anything else keeps its texture. Both give the same pixels.
+TEST_F(EngineCameras, AFullScreenParticleLayerUnderTheInterfaceIsDrawnInPlace) {
+    MakeSun();
+    MakeCamera("Main Camera", LayerMask(kLayerDefault), 0.0f);
+    MakeBox("In front", {-3, 2.5f, 2}, {1, 0, 0, 1}, kLayerDefault);  // the layer shows over the whole scene
+    Camera* effectCamera = MakeCamera("Effect Camera", LayerMask(kLayerParticleEffect), 1.0f);
+    effectCamera->clearColor = {0, 0, 0, 0};
+    auto texture = RenderTexture::Create(kWidth, kHeight, 24);
+    effectCamera->targetTexture = texture;
+
+    GameObject* sparks = GameObject::Create("Sparks");
+    sparks->layer = kLayerParticleEffect;
+    sparks->SetLocalPosition({-3, 2, 0});
+    auto* effect = sparks->AddComponent<ParticleEffect>();
+    effect->worldSpace = false;
+    effect->emissionRate = 0.0f;
+    effect->startSpeed = ParticleRange::Constant(0.0f);
+    effect->startSize = ParticleRange::Constant(1.5f);
+    effect->startLifetime = ParticleRange::Constant(100.0f);
+    effect->startColor = {1, 1, 0, 0.6f};
+    effect->Emit(3);
+
+    // A canvas with the layer over the whole screen and an opaque square in a corner, in the
+    // order asked for.
+    GameObject* canvasObject = GameObject::Create("Canvas");
+    canvasObject->AddComponent<UiCanvas>();
+    UiRawImage* layer = nullptr;
+    auto addLayer = [&] {
+        GameObject* object = GameObject::Create("Layer", canvasObject);
+        auto* rect = object->AddComponent<UiRect>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        rect->sizeDelta = {0, 0};
+        layer = object->AddComponent<UiRawImage>();
+        layer->texture = texture;
+        layer->premultipliedAlpha = true;
+    };
+    auto addCorner = [&] {
+        GameObject* object = GameObject::Create("Corner", canvasObject);
+        auto* rect = object->AddComponent<UiRect>();
+        rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
+        rect->sizeDelta = {100, 100};
+        object->AddComponent<UiImage>()->color = {0, 0.5f, 0, 1};
+    };
+    Engine::SetInterfaceDrawer({});
+    UiRenderer::Install();
+
+    struct Case {
+        const char* name;
+        bool layerFirst;
+        glm::vec4 tint;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"under everything", true, glm::vec4(1.0f), true},
+        {"over the corner", false, glm::vec4(1.0f), false},
+        {"tinted", true, {1, 1, 1, 0.5f}, false},
+    };
+    std::vector<uint8_t> inTexture;
+    std::vector<uint8_t> inPlace;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < canvasObject->ChildCount(); ++i) {
+            canvasObject->Child(i)->SetActive(false);
+        }
+        if (c.layerFirst) {
+            addLayer();
+            addCorner();
+        } else {
+            addCorner();
+            addLayer();
+        }
+        layer->color = c.tint;
+        sparks->SetLocalPosition({-3, 2, 0});
+        RenderScreen();  // the first frame may still read the texture
+        const int64_t drawnBefore = texture->framesDrawn;
+        // Moved a unit up: out of the part of the texture the last frame's sparks held.
+        sparks->SetLocalPosition({-3, 3, 0});
+        RenderScreen();
+        EXPECT_EQ(texture->framesDrawn - drawnBefore, c.inPlace ? 0 : 1);
+        EXPECT_LT(texture->contentRect.z, 0.5f) << "the particles' part of the screen";
+        const Pixel spark = ScreenPixel(*effectCamera, {-3, 3, 0});
+        EXPECT_GT(spark.g, 40) << "yellow over the red box in front of the sparks";
+        EXPECT_GT(spark.r, 200);
+        if (c.tint == glm::vec4(1.0f)) {
+            (c.inPlace ? inPlace : inTexture) = screen;
+        }
+    }
+
+    // The same picture either way, but for rounding (the texture keeps bytes between the two
+    // blends).
+    ASSERT_EQ(inPlace.size(), inTexture.size());
+    int largest = 0;
+    for (size_t i = 0; i < inPlace.size(); ++i) {
+        largest = std::max(largest, std::abs(int(inPlace[i]) - int(inTexture[i])));
+    }
+    EXPECT_LE(largest, 2);
+    Engine::SetInterfaceDrawer({});
 }
 
 TEST_F(EngineCameras, CullingMasksReadLayerNamesFromSceneData) {
