@@ -350,17 +350,19 @@ void Engine::Render() {
     // Cameras drawing into textures go first: only the interface shows those, so their order
     // against the screen's cameras does not change the picture, and their small pictures are
     // rasterized while the screen's are still being handed over. A texture camera that draws
-    // only particles over a transparent clear waits for the interface, which may show its
-    // picture straight on the screen instead (see DrawTextureCamera and InPlaceCandidate).
+    // only particles over a transparent clear waits until the interface has prepared, which may
+    // show its picture straight on the screen instead (see RenderTexture::inPlaceCandidate).
     int particleCalls = 0;
     bool screenDrawn = false;
     Camera::AllInDrawOrder(drawOrder);
     std::stable_partition(drawOrder.begin(), drawOrder.end(), [](const Camera* camera) { return camera->targetTexture != nullptr; });
     waitingCameras.clear();
+    const Presentation::InterfaceDrawer& interface = Presentation::Interface();
+    const bool interfacePrepares = interface && interface.prepare;
     for (Camera* camera : drawOrder) {
         RenderTexture* target = camera->targetTexture.get();
         if (target) {
-            target->inPlaceCandidate = InPlaceCandidate(*camera, size, instances);
+            target->inPlaceCandidate = interfacePrepares && InPlaceCandidate(*camera, size, instances);
             target->showInPlace = false;
             target->sampled = false;
             if (target->inPlaceCandidate) {
@@ -389,8 +391,7 @@ void Engine::Render() {
 
     // The GPU rasterizes the cameras' pictures while the interface is laid out.
     renderer->Submit();
-    const Presentation::InterfaceDrawer& interface = Presentation::Interface();
-    if (interface && interface.prepare) {
+    if (interfacePrepares) {
         interface.prepare(size);
     }
     // The waiting cameras whose picture the interface reads as a texture draw into it now; those
@@ -416,9 +417,6 @@ void Engine::Render() {
         particleCalls += particleRenderer->ParticlesLastDraw() > 0 ? 1 : 0;
         camera->targetTexture->contentRect = particleRenderer->LastDrawViewBounds();
     }
-    // Handing the resolve and what came before it over at once lets it fill while the
-    // interface's draws are set up.
-    renderer->Submit();
     frameDrawCalls += renderer->DrawCallsLastFrame() + particleCalls;
 
     if (interface) {
