@@ -89,6 +89,22 @@ protected:
         return object;
     }
 
+    // Still particles that move with their object, seen only by a particle camera.
+    ParticleEffect* MakeStillSparks(glm::vec3 position, float size, glm::vec4 color, int count) {
+        GameObject* object = GameObject::Create("Sparks");
+        object->layer = kLayerParticleEffect;
+        object->SetLocalPosition(position);
+        auto* effect = object->AddComponent<ParticleEffect>();
+        effect->worldSpace = false;
+        effect->emissionRate = 0.0f;
+        effect->startSpeed = ParticleRange::Constant(0.0f);
+        effect->startSize = ParticleRange::Constant(size);
+        effect->startLifetime = ParticleRange::Constant(100.0f);
+        effect->startColor = color;
+        effect->Emit(count);
+        return effect;
+    }
+
     void MakeSun() {
         GameObject* sun = GameObject::Create("Sun");
         sun->SetLocalEulerAngles({0, 180, 0});  // shining along -z, onto the boxes' fronts
@@ -179,18 +195,9 @@ TEST_F(EngineCameras, AParticleOnlyTextureIsClearEverywhereButWhereItsParticlesA
     auto texture = RenderTexture::Create(kWidth, kHeight, 24);
     effectCamera->targetTexture = texture;
 
-    // Still particles that move with their object: on the left, then on the right, then gone.
-    GameObject* object = GameObject::Create("Sparks");
-    object->layer = kLayerParticleEffect;
-    object->SetLocalPosition({-3, 2, 0});
-    auto* effect = object->AddComponent<ParticleEffect>();
-    effect->worldSpace = false;
-    effect->emissionRate = 0.0f;
-    effect->startSpeed = ParticleRange::Constant(0.0f);
-    effect->startSize = ParticleRange::Constant(1.0f);
-    effect->startLifetime = ParticleRange::Constant(100.0f);
-    effect->startColor = {1, 1, 0, 1};
-    effect->Emit(5);
+    // Still particles: on the left, then on the right, then gone.
+    ParticleEffect* effect = MakeStillSparks({-3, 2, 0}, 1.0f, {1, 1, 0, 1}, 5);
+    GameObject* object = effect->gameObject();
 
     auto alphaAt = [&](const std::vector<uint8_t>& image, glm::vec3 world) {
         const glm::vec3 at = effectCamera->WorldToScreenPoint(world, {kWidth, kHeight});
@@ -234,17 +241,7 @@ TEST_F(EngineCameras, AFullScreenParticleLayerUnderTheInterfaceIsDrawnInPlace) {
     auto texture = RenderTexture::Create(kWidth, kHeight, 24);
     effectCamera->targetTexture = texture;
 
-    GameObject* sparks = GameObject::Create("Sparks");
-    sparks->layer = kLayerParticleEffect;
-    sparks->SetLocalPosition({-3, 2, 0});
-    auto* effect = sparks->AddComponent<ParticleEffect>();
-    effect->worldSpace = false;
-    effect->emissionRate = 0.0f;
-    effect->startSpeed = ParticleRange::Constant(0.0f);
-    effect->startSize = ParticleRange::Constant(1.5f);
-    effect->startLifetime = ParticleRange::Constant(100.0f);
-    effect->startColor = {1, 1, 0, 0.6f};
-    effect->Emit(3);
+    GameObject* sparks = MakeStillSparks({-3, 2, 0}, 1.5f, {1, 1, 0, 0.6f}, 3)->gameObject();
 
     // A canvas with the layer over the whole screen and an opaque square in a corner, in the
     // order asked for.
