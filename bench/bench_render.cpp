@@ -1,8 +1,10 @@
 // One rendered frame of a nearly finished Park Bridge at 540×960 offscreen (4× MSAA): every
 // row but the last built in girders, concrete and asphalt, ten workers a team, both machines
 // with their effects playing. A frame is the update, the render of every camera and the
-// interface, and the wait for the GPU. Targets on llvmpipe: median <= 8 ms, <= 60 draw calls,
-// and <= 1.5 times a bare GL program that draws as many instanced boxes in one call.
+// interface, and the wait for the GPU; like the baseline's, its picture is left in the
+// multisampled target (reading it resolves it, a window's swap shows it). Targets on
+// llvmpipe: median <= 8 ms, <= 60 draw calls, and <= 1.5 times a bare GL program that draws
+// as many instanced boxes in one call.
 // BridgeFrameWithoutInterface is the same frame with the interface left out.
 //
 //   build/release/bench_render
@@ -227,6 +229,7 @@ void main() {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
+        glEnable(GL_MULTISAMPLE);
         glDisable(GL_BLEND);
         glClearColor(0.5f, 0.7f, 0.9f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -331,7 +331,7 @@ void Window::HandleInput(const SDL_Event& event) {
 }
 
 void Window::BindFrameTarget() {
-    overlayBound = false;
+    SetMultisampling(true);
     if (offscreenTarget) {
         offscreenTarget->Bind();
     } else {
@@ -340,11 +340,19 @@ void Window::BindFrameTarget() {
 }
 
 void Window::BindOverlayTarget() {
-    if (offscreenTarget) {
-        offscreenTarget->BindResolved();
-        overlayBound = true;
+    BindFrameTarget();
+    SetMultisampling(false);
+}
+
+void Window::SetMultisampling(bool on) {
+    // Desktop GL only: GLES has no such switch and always rasterizes the target's samples.
+    if (!epoxy_is_desktop_gl()) {
+        return;
+    }
+    if (on) {
+        glEnable(GL_MULTISAMPLE);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_MULTISAMPLE);
     }
 }
 
@@ -362,11 +370,7 @@ std::vector<uint8_t> Window::ReadPixels() const {
 
 void Window::ReadPixels(std::vector<uint8_t>& rgba) const {
     if (offscreenTarget) {
-        if (overlayBound) {
-            offscreenTarget->ReadResolvedPixels(rgba);
-        } else {
-            offscreenTarget->ReadPixels(rgba);
-        }
+        offscreenTarget->ReadPixels(rgba);
         return;
     }
     glm::ivec2 size = DrawableSize();

@@ -62,9 +62,10 @@ public:
 
     // Binds the framebuffer frames are drawn into (the window's, or the offscreen target).
     void BindFrameTarget();
-    // Binds where overlays (the interface, the console) are drawn over the finished scene:
-    // offscreen, the resolved single-sampled image, so they cost one sample a pixel; the
-    // window's framebuffer otherwise. ReadPixels then reads that image as it is.
+    // Binds the same framebuffer for the overlays drawn over the finished scene (the
+    // interface, the console) with multisampling off: they cost one sample a pixel and their
+    // edges are those of a single-sampled picture, each pixel's samples written alike.
+    // BindFrameTarget turns multisampling back on.
     void BindOverlayTarget();
     // Shows the frame (windowed); offscreen there is nothing to show.
     void SwapBuffers();
@@ -96,13 +97,13 @@ private:
     void UpdatePaused(const PlatformEvents& events);
     void Resized(const PlatformEvents& events);
     void Quit(const PlatformEvents& events);
+    void SetMultisampling(bool on);
 
     WindowMode mode = WindowMode::Windowed;
     SDL_Window* window = nullptr;
     void* context = nullptr;
     int msaaSamples = 0;
     std::unique_ptr<GlFramebuffer> offscreenTarget;
-    bool overlayBound = false;  // the offscreen frame was resolved for overlays
 
     // The app is paused while any of these holds.
     bool minimised = false;

@@ -13,7 +13,6 @@ struct PresentationState {
     glm::ivec2 requestedSize{540, 960};
     int drawCalls = 0;
     Presentation::InterfaceDrawer interfaceDrawer;
-    std::vector<glm::ivec4> interfaceCover;
 };
 
 PresentationState& State() {
@@ -32,10 +31,6 @@ glm::ivec2 Presentation::RequestedSize() { return State().requestedSize; }
 void Presentation::SetInterfaceDrawer(InterfaceDrawer drawer) { State().interfaceDrawer = std::move(drawer); }
 
 const Presentation::InterfaceDrawer& Presentation::Interface() { return State().interfaceDrawer; }
-
-void Presentation::SetInterfaceCover(std::vector<glm::ivec4> rects) { State().interfaceCover = std::move(rects); }
-
-const std::vector<glm::ivec4>& Presentation::InterfaceCover() { return State().interfaceCover; }
 
 void Presentation::AddDrawCalls(int count) {
     if (State().session != 0) {

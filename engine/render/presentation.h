@@ -37,12 +37,6 @@ public:
     // Drawers outside the renderer (the interface) add the draw calls they made to the frame's
     // count. Nothing when no loop runs.
     static void AddDrawCalls(int count);
-    // Where the interface's next draw paints every pixel fully opaque, whatever is under it:
-    // rects of whole pixels (x, y, width, height; origin bottom-left). The interface sets them
-    // when it prepares a frame and clears them once it has drawn, so the scene's resolve can
-    // leave those pixels out. Empty: nothing known to be covered.
-    static void SetInterfaceCover(std::vector<glm::ivec4> rects);
-    static const std::vector<glm::ivec4>& InterfaceCover();
 
     // The loop's side.
     static void Begin(glm::ivec2 requestedSize);  // a loop starts; nothing presented yet

@@ -53,7 +53,7 @@ public:
     // screen's size and would hold only particles over transparent. The interface then sets
     // showInPlace when the picture it shows covers the screen one texel to a pixel, untinted,
     // with nothing under it, and leaves that picture out; it sets sampled when anything else
-    // of it reads the texture. The camera then draws over the resolved scene, before the
+    // of it reads the texture. The camera then draws over the finished scene, before the
     // interface, and into the texture only when it is sampled: a pass, a full-screen clear
     // and a full-screen blend fewer. The engine resets the three every frame.
     bool inPlaceCandidate = false;

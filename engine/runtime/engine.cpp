@@ -395,7 +395,7 @@ void Engine::Render() {
         interface.prepare(size);
     }
     // The waiting cameras whose picture the interface reads as a texture draw into it now; those
-    // it shows in place draw over the resolved scene, before the interface.
+    // it shows in place draw over the finished scene, before the interface.
     inPlaceCameras.clear();
     for (Camera* camera : waitingCameras) {
         RenderTexture& target = *camera->targetTexture;
@@ -408,7 +408,8 @@ void Engine::Render() {
         }
     }
 
-    // The interface and the console over the finished scene, one sample a pixel.
+    // The interface and the console over the finished scene, one sample a pixel, into the same
+    // picture (multisampled in a window and offscreen alike; reading it resolves it).
     window->BindOverlayTarget();
     renderer->SetViewport(size.x, size.y);
     for (Camera* camera : inPlaceCameras) {

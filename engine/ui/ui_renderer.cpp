@@ -633,9 +633,6 @@ public:
         }
     }
 
-    // Where the last list paints every pixel opaque (the covers, each within its clip).
-    const std::vector<UiBounds>& Covers() const { return covers; }
-
 private:
     struct Fate {
         bool gone = false;
@@ -1026,7 +1023,6 @@ void UiRenderer::SplitIntoDraws() {
 
 bool UiRenderer::Prepare(glm::ivec2 drawableSize) {
     prepared = false;
-    Presentation::SetInterfaceCover({});
     BuildDrawList(drawableSize);
     if (!list.vertices.empty()) {
         if (!EnsureGl()) {
@@ -1036,16 +1032,6 @@ bool UiRenderer::Prepare(glm::ivec2 drawableSize) {
         glBindVertexArray(gl->vertexArray);
         UploadVertices();
         glBindVertexArray(0);
-        // The whole pixels under the opaque covers: the scene under them need not be resolved.
-        std::vector<glm::ivec4> cover;
-        for (const UiBounds& area : building->hidden.Covers()) {
-            const glm::ivec2 low(static_cast<int>(std::ceil(area.min.x)), static_cast<int>(std::ceil(area.min.y)));
-            const glm::ivec2 high(static_cast<int>(std::floor(area.max.x)), static_cast<int>(std::floor(area.max.y)));
-            if (high.x > low.x && high.y > low.y) {
-                cover.push_back({low.x, low.y, high.x - low.x, high.y - low.y});
-            }
-        }
-        Presentation::SetInterfaceCover(std::move(cover));
     }
     prepared = true;
     preparedSize = drawableSize;
@@ -1055,8 +1041,6 @@ bool UiRenderer::Prepare(glm::ivec2 drawableSize) {
 bool UiRenderer::Draw(glm::ivec2 drawableSize) {
     drawCalls = 0;
     const bool ready = (prepared && preparedSize == drawableSize) || Prepare(drawableSize);
-    // The resolve that could leave the covered pixels out is behind: a later one must not.
-    Presentation::SetInterfaceCover({});
     if (!ready) {
         return false;
     }
