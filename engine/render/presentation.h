@@ -25,7 +25,7 @@ public:
 
     // Draws over the scene (the interface toolkit installs itself here). prepare, when set,
     // does the frame's CPU work (layout, what to draw, buffers) once every camera's picture is
-    // handed to the GPU, so it runs while those are rasterized; draw draws after every camera,
+    // asked for, so it runs while the GPU rasterizes what was handed over; draw draws after every camera,
     // before the debug console, with the screen's framebuffer bound. Empty: nothing.
     struct InterfaceDrawer {
         std::function<void(glm::ivec2 drawableSize)> prepare;

@@ -389,8 +389,10 @@ void Engine::Render() {
         renderer->Draw(view, light, instances);
     }
 
-    // The GPU rasterizes the cameras' pictures while the interface is laid out.
-    renderer->Submit();
+    // The interface is laid out while the GPU rasterizes what the renderer handed over early
+    // (the first batch of the screen's cameras). The rest of the scene goes to the GPU with
+    // the interface drawn over it, in the same framebuffer: one hand-over fewer, which on a
+    // software rasterizer is worth more than starting on the rest before the layout.
     if (interfacePrepares) {
         interface.prepare(size);
     }
