@@ -138,10 +138,6 @@ public:
     // screen use a lower detail level.
     void Draw(const RenderCamera& camera, const DirectionalLight& light,
               std::span<const RenderInstance> instances, uint32_t cullingMask = kEverythingMask);
-    // Hands what was asked so far to the GPU without waiting for it where that lets the CPU go
-    // on with other work meanwhile: a software rasterizer, which runs on other cores. (A tiling
-    // GPU would only split its frame, so there it waits for the frame's end.)
-    void Submit() const;
     // Returns once the GPU has finished everything asked of it (benchmarks).
     void WaitForGpu() const;
 
@@ -158,6 +154,12 @@ public:
     static constexpr float kSpeckDetailPixels = 4.0f;
 
 private:
+    // Hands what was asked so far to the GPU without waiting for it (Draw does, after its first
+    // batch) where that lets the CPU go on with other work meanwhile: a software rasterizer,
+    // which runs on other cores. (A tiling GPU would only split its frame, so there it waits
+    // for the frame's end.)
+    void Submit() const;
+
     struct GpuMesh {
         unsigned int vertexArray = 0;
         unsigned int vertexBuffer = 0;
