@@ -12,6 +12,16 @@ void LocalizationTextFontHelper::Reflect(FieldVisitor& visitor) {
     visitor.Field("defaultFontRich", defaultFontRich);
 }
 
+bool LocalizationTextFontHelper::CopyFieldsFrom(const Component& original) {
+    const auto* from = dynamic_cast<const LocalizationTextFontHelper*>(&original);
+    if (!from) {
+        return false;
+    }
+    defaultFont = from->defaultFont;
+    defaultFontRich = from->defaultFontRich;
+    return true;
+}
+
 void LocalizationTextFontHelper::OnEnable() { Setup(); }
 
 void LocalizationTextFontHelper::Setup() {

@@ -26,6 +26,7 @@ public:
     // ---- lifecycle ----
     const char* TypeName() const override { return "LocalizationTextFontHelper"; }
     void Reflect(FieldVisitor& visitor) override;
+    bool CopyFieldsFrom(const Component& original) override;
     void OnEnable() override;
 };
 

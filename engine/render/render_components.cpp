@@ -140,6 +140,21 @@ void MeshRenderer::Reflect(FieldVisitor& visitor) {
     visitor.Field("textureOffset", textureOffset);
 }
 
+// The coin burst of every payout is a copy of renderers: the fields Reflect lists, in its order,
+// by assignment. A mesh without a name or an unknown texture takes Reflect's path, which reports it.
+bool MeshRenderer::CopyFieldsFrom(const Component& original) {
+    const auto* from = dynamic_cast<const MeshRenderer*>(&original);
+    if (!from || static_cast<size_t>(from->mesh) >= std::size(kMeshNames) || !IsTextureName(from->texture)) {
+        return false;
+    }
+    mesh = from->mesh;
+    material = from->material;
+    color = from->color;
+    texture = from->texture;
+    textureOffset = from->textureOffset;
+    return true;
+}
+
 TextureKind MeshRenderer::Texture() const {
     if (texture != resolvedTextureName) {
         resolvedTextureName = texture;
@@ -225,11 +240,13 @@ void Camera::AllInDrawOrder(std::vector<Camera*>& cameras) {
 void Camera::OnEnable() { Cameras().push_back(this); }
 void Camera::OnDisable() { Forget(Cameras(), this); }
 
-RenderCamera Camera::ToRenderCamera(float aspect) const {
+const RenderCamera& Camera::Matrices(float aspect, glm::vec3* eyeOut, glm::vec3* forwardOut) const {
     const GameObject& object = *gameObject();
     const glm::vec3 eye = object.Position();
-    const glm::vec3 target = eye + object.Forward();
-    const glm::vec3 up = object.Up();
+    const glm::quat rotation = object.Rotation();
+    const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 target = eye + forward;
+    const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
     const LensKey lens{{eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z, aspect,
                         orthographic ? 1.0f : 0.0f, orthographicSize, fieldOfView, nearClip, farClip}};
     if (!lensCached || std::memcmp(&cachedLens, &lens, sizeof(lens)) != 0) {
@@ -239,7 +256,13 @@ RenderCamera Camera::ToRenderCamera(float aspect) const {
         cachedLens = lens;
         lensCached = true;
     }
-    RenderCamera camera = cachedMatrices;
+    if (eyeOut) *eyeOut = eye;
+    if (forwardOut) *forwardOut = forward;
+    return cachedMatrices;
+}
+
+RenderCamera Camera::ToRenderCamera(float aspect) const {
+    RenderCamera camera = Matrices(aspect, nullptr, nullptr);
     camera.clearColor = clearColor;
     camera.clear = clear;
     camera.drawSky = sky && clear && !targetTexture;
@@ -264,10 +287,12 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen, glm::ivec2 screenS
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, glm::ivec2 screenSize) const {
     const float aspect = static_cast<float>(screenSize.x) / static_cast<float>(std::max(screenSize.y, 1));
-    const RenderCamera camera = ToRenderCamera(aspect);
+    glm::vec3 eye;
+    glm::vec3 forward;
+    const RenderCamera& camera = Matrices(aspect, &eye, &forward);
     const glm::vec4 viewport{0.0f, 0.0f, static_cast<float>(screenSize.x), static_cast<float>(screenSize.y)};
     glm::vec3 screen = glm::project(world, camera.view, camera.projection, viewport);
-    screen.z = glm::dot(world - gameObject()->Position(), gameObject()->Forward());
+    screen.z = glm::dot(world - eye, forward);
     return screen;
 }
 

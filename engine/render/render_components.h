@@ -45,6 +45,7 @@ public:
 
     const char* TypeName() const override { return "MeshRenderer"; }
     void Reflect(FieldVisitor& visitor) override;
+    bool CopyFieldsFrom(const Component& original) override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -110,6 +111,8 @@ private:
     mutable bool lensCached = false;
     mutable LensKey cachedLens{};
     mutable RenderCamera cachedMatrices;
+    // Brings cachedMatrices up to date for the aspect; the eye and the forward axis it read.
+    const RenderCamera& Matrices(float aspect, glm::vec3* eyeOut, glm::vec3* forwardOut) const;
 };
 
 // The sun: shines along its object's forward axis.

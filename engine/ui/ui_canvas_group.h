@@ -23,6 +23,7 @@ public:
     // ---- lifecycle ----
     const char* TypeName() const override { return "UiCanvasGroup"; }
     void Reflect(FieldVisitor& visitor) override;
+    bool CopyFieldsFrom(const Component& original) override;
 };
 
 }  // namespace bw

@@ -24,6 +24,19 @@ void UiRect::Reflect(FieldVisitor& visitor) {
     visitor.Field("sizeDelta", sizeDelta);
 }
 
+bool UiRect::CopyFieldsFrom(const Component& original) {
+    const auto* from = dynamic_cast<const UiRect*>(&original);
+    if (!from) {
+        return false;
+    }
+    anchorMin = from->anchorMin;
+    anchorMax = from->anchorMax;
+    pivot = from->pivot;
+    anchoredPosition = from->anchoredPosition;
+    sizeDelta = from->sizeDelta;
+    return true;
+}
+
 void UiRect::SetAnchoredPosition(glm::vec2 position) {
     anchoredPosition = position;
     MarkLayoutDirty();

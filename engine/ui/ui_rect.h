@@ -106,6 +106,7 @@ public:
     // ---- lifecycle ----
     const char* TypeName() const override { return "UiRect"; }
     void Reflect(FieldVisitor& visitor) override;
+    bool CopyFieldsFrom(const Component& original) override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -44,6 +44,31 @@ void UiText::Reflect(FieldVisitor& visitor) {
     visitor.Field("raycastTarget", raycastTarget);
 }
 
+// Every payout's floating amount is a copy of a text: the fields Reflect lists, in its order,
+// by assignment. A weight or an alignment without a name takes Reflect's path, which reports it.
+bool UiText::CopyFieldsFrom(const Component& original) {
+    const auto* from = dynamic_cast<const UiText*>(&original);
+    if (!from || static_cast<size_t>(from->fontWeight) >= kWeightNames.size() ||
+        static_cast<size_t>(from->alignment) >= kAlignmentNames.size()) {
+        return false;
+    }
+    text = from->text;
+    font = from->font;
+    fontWeight = from->fontWeight;
+    fontSize = from->fontSize;
+    color = from->color;
+    alignment = from->alignment;
+    lineSpacing = from->lineSpacing;
+    wrap = from->wrap;
+    bestFit = from->bestFit;
+    minFontSize = from->minFontSize;
+    richText = from->richText;
+    outlineWidth = from->outlineWidth;
+    outlineColor = from->outlineColor;
+    raycastTarget = from->raycastTarget;
+    return true;
+}
+
 void UiText::SetText(std::string_view value) {
     if (text != value) {
         text.assign(value);

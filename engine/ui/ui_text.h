@@ -60,6 +60,7 @@ public:
     // ---- lifecycle ----
     const char* TypeName() const override { return "UiText"; }
     void Reflect(FieldVisitor& visitor) override;
+    bool CopyFieldsFrom(const Component& original) override;
 
 private:
     // The FontSystem's index of font, looked up again when font changes.

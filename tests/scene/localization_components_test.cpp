@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/scene_loader.h"
+#include "engine/core/template_library.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
@@ -129,6 +130,22 @@ TEST_F(LocalizedLabels, TheFontsObjectIsTheScenesUntilItGoes) {
     SceneManager::Destroy(fonts->gameObject(), 0.0f);
     Frame();
     EXPECT_EQ(LocalizationFonts::instance, nullptr);
+}
+
+// Every payout's floating amount copies its font helper: directly, as the copy through JSON would.
+TEST_F(LocalizedLabels, ACopiedFontHelperKeepsBothDefaultFonts) {
+    GameObject* source = GameObject::Create("Label");
+    source->SetActive(false);
+    auto* helper = source->AddComponent<LocalizationTextFontHelper>();
+    helper->defaultFont = "Plain face";
+    helper->defaultFontRich = "Rich face";
+    for (auto method : {TemplateLibrary::FieldCopy::Direct, TemplateLibrary::FieldCopy::ThroughJson}) {
+        GameObject* copy = TemplateLibrary::Copy(*source, nullptr, nullptr, nullptr, method);
+        const auto* copied = copy->GetComponent<LocalizationTextFontHelper>();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->defaultFont, "Plain face");
+        EXPECT_EQ(copied->defaultFontRich, "Rich face");
+    }
 }
 
 // ---- Pictures ----
