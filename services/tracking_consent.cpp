@@ -23,21 +23,38 @@ struct StoredAnswers {
     int32_t personalisedAds = 0;
 };
 
+int32_t IntOf(const PreferenceValue* value) {
+    return value && std::holds_alternative<int32_t>(*value) ? std::get<int32_t>(*value) : 0;
+}
+
+// Asked several times a frame, while other keys change every frame: the two entries are found
+// once and read through their pointers, which hold until an entry is removed. An answer not
+// yet stored is looked for again whenever the store changes.
 const StoredAnswers& Stored() {
-    static uint64_t readAt = 0;  // the store's ValuesGeneration, unique to each store
+    static uint64_t entriesAt = 0;  // the store's EntriesGeneration, unique to each store
+    static uint64_t valuesAt = 0;   // its ValuesGeneration when the entries were looked up
+    static const PreferenceValue* analytics = nullptr;
+    static const PreferenceValue* personalisedAds = nullptr;
     static StoredAnswers answers;
     PreferenceStore& store = Store();
-    if (store.ValuesGeneration() != readAt) {
-        answers.analyticsKept = store.HasKey(TrackingConsent::kAnalyticsKey);
-        answers.adsKept = store.HasKey(TrackingConsent::kPersonalisedAdsKey);
-        answers.analytics = store.GetInt(TrackingConsent::kAnalyticsKey);
-        answers.personalisedAds = store.GetInt(TrackingConsent::kPersonalisedAdsKey);
-        readAt = store.ValuesGeneration();
+    const bool bothFound = analytics && personalisedAds;
+    if (store.EntriesGeneration() != entriesAt || (!bothFound && store.ValuesGeneration() != valuesAt)) {
+        analytics = store.Find(TrackingConsent::kAnalyticsKey);
+        personalisedAds = store.Find(TrackingConsent::kPersonalisedAdsKey);
+        entriesAt = store.EntriesGeneration();
+        valuesAt = store.ValuesGeneration();
     }
+    answers.analyticsKept = analytics != nullptr;
+    answers.adsKept = personalisedAds != nullptr;
+    answers.analytics = IntOf(analytics);
+    answers.personalisedAds = IntOf(personalisedAds);
     return answers;
 }
 
-bool BothStored() { return Stored().analyticsKept && Stored().adsKept; }
+bool BothStored() {
+    const StoredAnswers& answers = Stored();
+    return answers.analyticsKept && answers.adsKept;
+}
 
 }  // namespace
 

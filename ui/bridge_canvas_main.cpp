@@ -321,6 +321,12 @@ void BridgeCanvasMain::OnDestroy() {
 // ---- Calls of the game state ----
 
 void BridgeCanvasMain::UpdateCurrency(const BigNumber& balance) {
+    // Called every frame; the text is written again only for another balance.
+    if (cashShown && balance == cashShownBalance) {
+        return;
+    }
+    cashShown = true;
+    cashShownBalance = balance;
     char text[BigNumber::kMaxStringLength];
     const size_t length = balance.WriteString(text, sizeof text);
     const std::string_view shown(text, std::min(length, sizeof text - 1));

@@ -303,6 +303,8 @@ public:
 
     std::string localizedLevelString = "Level";  // text 108, read on the first frame
     std::string cashCurrentText;      // the balance, short form
+    BigNumber cashShownBalance;       // the balance cashCurrentText was written from
+    bool cashShown = false;
     std::string diamondsCurrentText;  // the diamonds in decimal, "∞" above 10000000
     std::string teamTimerString;      // what teamTimerText shows
     long teamTimerWholeSeconds = -1;  // the whole seconds teamTimerString was made from

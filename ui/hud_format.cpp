@@ -1,6 +1,8 @@
 #include "ui/hud_format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -37,8 +39,32 @@ glm::vec2 HudFormat::FlyingGiftPosition(float t) {
 }
 
 std::string HudFormat::PercentageText(float percent) {
+    // The location picker writes every bridge's share each frame it is open: the digits come
+    // from to_chars (the same as a stream's fixed format), the decimal mark from the global
+    // locale. A locale that would group the whole part, and values that are not finite, take
+    // the stream.
+    const std::locale locale;
+    const auto& punctuation = std::use_facet<std::numpunct<char>>(locale);
+    char digits[64];
+    const std::to_chars_result written =
+        std::isfinite(percent) ? std::to_chars(digits, digits + sizeof digits, percent, std::chars_format::fixed, 2)
+                               : std::to_chars_result{nullptr, std::errc::value_too_large};
+    if (written.ec == std::errc()) {
+        const std::string_view number(digits, static_cast<size_t>(written.ptr - digits));
+        const size_t point = number.find('.');
+        const size_t wholeDigits = point - (number.front() == '-' ? 1 : 0);
+        const std::string grouping = punctuation.grouping();
+        const bool grouped = !grouping.empty() && grouping[0] > 0 && grouping[0] < CHAR_MAX &&
+                             wholeDigits > static_cast<size_t>(grouping[0]);
+        if (point != std::string_view::npos && !grouped) {
+            std::string text(number);
+            text[point] = punctuation.decimal_point();
+            text += '%';
+            return text;
+        }
+    }
     std::ostringstream text;
-    text.imbue(std::locale());
+    text.imbue(locale);
     text << std::fixed << std::setprecision(2) << percent << '%';
     return text.str();
 }
@@ -52,7 +78,10 @@ std::string HudFormat::LevelText(std::string_view levelWord, int level) {
 }
 
 float HudFormat::PulseWave(float gameTime) {
-    const float phase = std::fmod(gameTime * 3.0f, 4.0f);
+    const float x = gameTime * 3.0f;
+    // For x >= 0 the floor form is exact (x and the multiple of 4 below it are within a factor
+    // of two), so it equals fmod without its cost; it runs every frame.
+    const float phase = x >= 0.0f ? x - 4.0f * std::floor(x * 0.25f) : std::fmod(x, 4.0f);
     const float wrapped = phase < 0.0f ? phase + 4.0f : phase;
     return wrapped <= 2.0f ? wrapped : 4.0f - wrapped;
 }

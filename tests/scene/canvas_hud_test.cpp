@@ -1,7 +1,10 @@
 // The top bar, the location list, the completion tracker and the floating amounts: the texts
 // and motions as rules, and the canvas driving them on a bridge scene.
 
+#include <cmath>
+#include <iomanip>
 #include <locale>
+#include <sstream>
 
 #include <gmock/gmock.h>
 
@@ -44,12 +47,47 @@ TEST(HudTexts, PercentagesHaveTwoDecimalsInTheGlobalLocalesFormat) {
     std::locale::global(previous);
 }
 
+struct GroupedThousands : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// The share is written without a stream where it can be: every text must be the stream's own.
+TEST(HudTexts, PercentagesReadAsTheStreamWritesThemInEveryLocale) {
+    const auto streamed = [](float percent) {
+        std::ostringstream text;
+        text.imbue(std::locale());
+        text << std::fixed << std::setprecision(2) << percent << '%';
+        return text.str();
+    };
+    const float values[] = {0.0f,    -0.0f,    0.125f,   0.375f,   0.005f,  2.675f,    37.5f,
+                            99.995f, 99.9949f, 100.0f,   -3.25f,   999.99f, 1234.5f,   123456.78f,
+                            1e-6f,   3e38f,    INFINITY, -INFINITY, NAN};
+    const std::locale previous = std::locale::global(std::locale::classic());
+    for (const std::locale& locale : {std::locale::classic(), std::locale(std::locale::classic(), new CommaDecimals),
+                                      std::locale(std::locale::classic(), new GroupedThousands)}) {
+        std::locale::global(locale);
+        for (float value : values) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(HudFormat::PercentageText(value), streamed(value));
+        }
+    }
+    std::locale::global(previous);
+}
+
 TEST(HudTexts, PulsesFollowATriangleWaveOfFourThirdsOfASecond) {
     EXPECT_FLOAT_EQ(HudFormat::PulseWave(0.0f), 0.0f);
     EXPECT_FLOAT_EQ(HudFormat::PulseWave(1.0f / 3.0f), 1.0f);
     EXPECT_FLOAT_EQ(HudFormat::PulseWave(2.0f / 3.0f), 2.0f);
     EXPECT_NEAR(HudFormat::PulseWave(1.0f), 1.0f, 1e-5f);
     EXPECT_NEAR(HudFormat::PulseWave(4.0f / 3.0f + 0.1f), HudFormat::PulseWave(0.1f), 1e-5f);
+    // Bit for bit the remainder's wave, over hours of play (it is worked out without fmod).
+    for (float t = 0.0f; t < 40000.0f; t = t * 1.01f + 0.0137f) {
+        const float phase = std::fmod(t * 3.0f, 4.0f);
+        const float wave = phase <= 2.0f ? phase : 4.0f - phase;
+        ASSERT_EQ(HudFormat::PulseWave(t), wave) << t;
+    }
     // The level-up button between 1.02 and 1.08, an alert between 0.94 and 1.06.
     EXPECT_FLOAT_EQ(HudFormat::ButtonPulseScale(0.0f), 1.08f);
     EXPECT_FLOAT_EQ(HudFormat::ButtonPulseScale(2.0f), 1.02f);
