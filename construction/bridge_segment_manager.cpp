@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <cmath>
 #include <string_view>
@@ -116,10 +117,36 @@ ParsedName ParseSegmentName(std::string_view name, std::string_view prefix, bool
     return parsed;
 }
 
-// layer is lower case. Without building the lowered name: this runs for every segment lookup.
+// The first n (at most 8) bytes as one word, the rest zero; each size is a fixed-size copy the
+// compiler turns into plain loads.
+uint64_t LoadUpTo8(const char* bytes, size_t n) {
+    uint64_t word = 0;
+    switch (n) {
+        case 8: std::memcpy(&word, bytes, 8); break;
+        case 7: std::memcpy(&word, bytes, 7); break;
+        case 6: std::memcpy(&word, bytes, 6); break;
+        case 5: std::memcpy(&word, bytes, 5); break;
+        case 4: std::memcpy(&word, bytes, 4); break;
+        case 3: std::memcpy(&word, bytes, 3); break;
+        case 2: std::memcpy(&word, bytes, 2); break;
+        case 1: std::memcpy(&word, bytes, 1); break;
+        default: break;
+    }
+    return word;
+}
+
+// layer is lower-case letters. Without building the lowered name: this runs for every segment
+// lookup.
 bool IsLayerName(std::string_view name, std::string_view layer) {
     if (name.size() != layer.size()) {
         return false;
+    }
+    // Setting bit 5 of a byte lowers an upper-case letter and leaves a lower-case one; any
+    // other byte does not become a letter it was not. So up to eight bytes compare at once.
+    if (name.size() <= 8) {
+        static constexpr char kLowerBits[8] = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+        return (LoadUpTo8(name.data(), name.size()) | LoadUpTo8(kLowerBits, name.size())) ==
+               LoadUpTo8(layer.data(), layer.size());
     }
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);

@@ -158,7 +158,8 @@ public:
     float GetSegmentPowerValueGirder() const;
     float GetSegmentPowerValueConcrete() const;
     float GetSegmentPowerValueAsphalt() const;
-    // Draw the finished segments of each lane as its stretched first segment.
+    // Draw the finished segments of each lane as its stretched first segment. A hit that
+    // finished no segment leaves nothing new to draw this way, so the builds skip them then.
     void OptimizeGirders();
     void OptimizeConcrete();
     // Debug: finish the girders and concrete of row lastRowIndexAsphalt (nothing is saved).
@@ -212,6 +213,19 @@ private:
         int result = -1;
     };
     int RefreshRows(const SegmentType* type, std::vector<bool>& layerDone, int& lastRow, RowsSeen& seen);
+    // Whether both grids' row was complete when the asphalt last asked, and what it held then.
+    struct RowDoneSeen {
+        bool valid = false;
+        uint64_t segmentChanges = 0;
+        int row = 0;
+        const SegmentType* girders = nullptr;
+        const SegmentType* concrete = nullptr;
+        bool done = false;
+    };
+    RowDoneSeen asphaltRowDoneSeen;
+    // segmentChanges when each layer was last drawn as stretched first segments.
+    uint64_t girdersOptimizedAt = 0;
+    uint64_t concreteOptimizedAt = 0;
     RowsSeen girderRowsSeen;
     RowsSeen concreteRowsSeen;
     RowsSeen asphaltRowsSeen;

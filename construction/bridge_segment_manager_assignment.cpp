@@ -233,7 +233,13 @@ std::pair<bool, SegmentData*> BridgeSegmentManager::CheckIfRowIsDoneForAsphalt(i
         return {false, nullptr};
     }
     const int r = std::clamp(row, 0, bridgeLength - 1);
-    if (!IsRowDone(*girders, r) || !IsRowDone(*concrete, r)) {
+    // The asphalt machine asks every frame; the answer holds while no segment changes.
+    RowDoneSeen& seen = asphaltRowDoneSeen;
+    if (!seen.valid || seen.segmentChanges != segmentChanges || seen.row != r || seen.girders != girders ||
+        seen.concrete != concrete) {
+        seen = RowDoneSeen{true, segmentChanges, r, girders, concrete, IsRowDone(*girders, r) && IsRowDone(*concrete, r)};
+    }
+    if (!seen.done) {
         return {false, nullptr};
     }
 

@@ -99,7 +99,9 @@ void BridgeSegmentManager::GirderSegmentBuild(SegmentIndex index, const glm::vec
     object.SetLocalScale({segment->segmentSize, 1.0f, 1.0f});
     Keys::SaveFloat(Keys::SegmentKey(Keys::SEGMENT_DATA_SIZE_GIRDER, bridgeName, index.coordX, index.coordZ),
                     segment->segmentSize);
-    OptimizeGirders();
+    if (girdersOptimizedAt != segmentChanges) {
+        OptimizeGirders();
+    }
 }
 
 void BridgeSegmentManager::ConcreteSegmentBuild(SegmentIndex index, const glm::vec3& workerPosition) {
@@ -130,7 +132,9 @@ void BridgeSegmentManager::ConcreteSegmentBuild(SegmentIndex index, const glm::v
     object.SetLocalScale({1.0f, 1.0f, segment->segmentSize});
     Keys::SaveFloat(Keys::SegmentKey(Keys::SEGMENT_DATA_SIZE_CONCRETE, bridgeName, index.coordX, index.coordZ),
                     segment->segmentSize);
-    OptimizeConcrete();
+    if (concreteOptimizedAt != segmentChanges) {
+        OptimizeConcrete();
+    }
 }
 
 void BridgeSegmentManager::AsphaltSegmentBuild(const glm::vec3& workerPosition) {
@@ -163,6 +167,7 @@ void BridgeSegmentManager::AsphaltSegmentBuild(const glm::vec3& workerPosition) 
 
 void BridgeSegmentManager::OptimizeGirders() {
     SegmentType* girders = Girders();
+    girdersOptimizedAt = segmentChanges;
     if (!girders) {
         return;
     }
@@ -183,6 +188,7 @@ void BridgeSegmentManager::OptimizeGirders() {
 
 void BridgeSegmentManager::OptimizeConcrete() {
     SegmentType* concrete = Concrete();
+    concreteOptimizedAt = segmentChanges;
     if (!concrete || bridgeLength <= 1) {
         return;
     }

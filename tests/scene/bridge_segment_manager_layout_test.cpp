@@ -368,6 +368,23 @@ TEST_F(SegmentLayout, WalkingHeightReadsTheLaneFromZAndTheRowFromX) {
     EXPECT_EQ(segments().GetLayerPosYConcrete({-2.0f, 0.0f, 1.0f}), 8.0f);
 }
 
+TEST_F(SegmentLayout, ATeamsLayerIsFoundByItsNameInAnyCaseOnly) {
+    StartBridge(1, 2, 2);
+    struct Case {
+        const char* girderName;
+        bool found;
+    };
+    for (const Case& c : {Case{"Girder", true}, Case{"GIRDER", true}, Case{"girdeR", true}, Case{"Girde", false},
+                          Case{"Girders", false}, Case{"Gir$er", false}, Case{"Gird\x05r", false},
+                          Case{"Gird\xc5r", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.girderName);
+        segments().segmentTypes[0].segmentTypeName = c.girderName;
+        EXPECT_EQ(segments().GetSegmentDataByIndex(1, 1, WorkerColor::RED) != nullptr, c.found);
+        EXPECT_NE(segments().GetSegmentDataByIndex(1, 1, WorkerColor::BLUE), nullptr) << "the other layer stays";
+    }
+    segments().segmentTypes[0].segmentTypeName = "Girder";
+}
+
 TEST_F(SegmentLayout, YellowHasNoGridAndDebugListsEveryCell) {
     StartBridge(1, 2, 2);
     EXPECT_EQ(segments().GetSegmentData({0, 0}, WorkerColor::YELLOW), nullptr);
