@@ -177,7 +177,7 @@ bool StillOpen(Upgrade upgrade, WorkerColor color) {
 
 bool AnyDecorationAffordable(const BigNumber& balance) {
     const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
-    const std::vector<bool>& bought = BridgeDecorationButton::upgradesBought;
+    const std::vector<bool>& bought = BridgeDecorationButton::UpgradesBought();
     for (int i = 0; decorations && i < decorations->Count(); ++i) {
         const bool isBought = static_cast<size_t>(i) < bought.size() && bought[i];
         if (isBought || !decorations->IsUnlocked(i)) continue;

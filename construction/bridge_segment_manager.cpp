@@ -119,7 +119,7 @@ ParsedName ParseSegmentName(std::string_view name, std::string_view prefix, bool
 
 // The first n (at most 8) bytes as one word, the rest zero; each size is a fixed-size copy the
 // compiler turns into plain loads.
-uint64_t LoadUpTo8(const char* bytes, size_t n) {
+[[gnu::always_inline]] inline uint64_t LoadUpTo8(const char* bytes, size_t n) {
     uint64_t word = 0;
     switch (n) {
         case 8: std::memcpy(&word, bytes, 8); break;

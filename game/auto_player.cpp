@@ -97,7 +97,7 @@ BridgeDecorationButton* DecorationEntry(int index) {
 // The cheapest decoration the player can take now: unlocked, not bought, affordable; -1 when none.
 int CheapestDecoration(const BigNumber& balance, BigNumber& cost) {
     const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
-    const std::vector<bool>& bought = BridgeDecorationButton::upgradesBought;
+    const std::vector<bool>& bought = BridgeDecorationButton::UpgradesBought();
     int cheapest = -1;
     for (int i = 0; decorations && i < decorations->Count(); ++i) {
         const BigNumber& price = decorations->upgradeData[i].isFree ? BigNumber() : decorations->upgradeData[i].costBigNum;

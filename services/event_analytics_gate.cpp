@@ -19,6 +19,7 @@ bool EventAnalyticsGate::EnqueueAction(std::function<void()> action, std::string
     const std::shared_ptr<Shared> state = State();
     std::lock_guard guard(state->lock);
     state->actions.push_back(std::move(action));
+    state->queued.store(state->actions.size(), std::memory_order_release);
     return true;
 }
 
@@ -61,6 +62,10 @@ void EventAnalyticsGate::OnEnable() {
 }
 
 void EventAnalyticsGate::Update() {
+    // Most frames queue nothing: those end here, without taking the lock.
+    if (answerTaken && (!initialized || State()->queued.load(std::memory_order_acquire) == 0)) {
+        return;
+    }
     const std::shared_ptr<Shared> state = State();
     if (!answerTaken && state->answered.load()) {
         answerTaken = true;
@@ -83,6 +88,7 @@ void EventAnalyticsGate::Update() {
             }
             action = std::move(state->actions.front());
             state->actions.pop_front();
+            state->queued.store(state->actions.size(), std::memory_order_release);
         }
         action();
         ++actionsRun;

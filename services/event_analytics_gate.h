@@ -51,6 +51,7 @@ private:
     struct Shared {
         std::mutex lock;
         std::deque<std::function<void()>> actions;
+        std::atomic<size_t> queued{0};  // actions.size(), readable without the lock
         std::atomic<bool> answered{false};
         std::atomic<int> answer{0};
     };

@@ -324,7 +324,7 @@ public:
         const void* segments = nullptr;
         int count = -1;
         float asphaltSize = 0.0f;
-        std::vector<bool> bought;
+        uint64_t boughtChanges = ~uint64_t{0};  // BridgeDecorationButton::UpgradesBoughtChanges()
     };
     DecorationMarkerInputs decorationMarkerInputs;
     int decorationMarkerUnlocked = 0;        // UnlockedDecorationCount() of those inputs

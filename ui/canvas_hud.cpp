@@ -352,7 +352,7 @@ int BridgeCanvasMain::UnlockedDecorationCount() const {
 
 bool BridgeCanvasMain::AnyUnlockedDecorationNotBought() const {
     const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
-    const std::vector<bool>& bought = BridgeDecorationButton::upgradesBought;
+    const std::vector<bool>& bought = BridgeDecorationButton::UpgradesBought();
     for (int i = 0; decorations && i < decorations->Count(); ++i) {
         const bool isBought = static_cast<size_t>(i) < bought.size() && bought[i];
         if (decorations->IsUnlocked(i) && !isBought) {
@@ -365,7 +365,7 @@ bool BridgeCanvasMain::AnyUnlockedDecorationNotBought() const {
 void BridgeCanvasMain::BuildDecorationList() {
     const BridgeDecorationManager* decorations = BridgeDecorationManager::instance;
     const int count = decorations ? decorations->Count() : 0;
-    BridgeDecorationButton::upgradesBought.assign(static_cast<size_t>(count), false);
+    BridgeDecorationButton::ResetUpgradesBought(static_cast<size_t>(count));
     BridgeDecorationButton::upgradeQueue = 0;
     if (!decorationUpgradeButtonTemplate || !decorationUpgradeScrollviewContent) {
         return;
@@ -387,12 +387,12 @@ void BridgeCanvasMain::UpdateDecorationMarker() {
     const int decorationCount = decorations ? decorations->Count() : 0;
     const float asphaltSize = segments ? segments->asphaltSize : 0.0f;
     if (seen.decorations != decorations || seen.segments != segments || seen.count != decorationCount ||
-        seen.asphaltSize != asphaltSize || seen.bought != BridgeDecorationButton::upgradesBought) {
+        seen.asphaltSize != asphaltSize || seen.boughtChanges != BridgeDecorationButton::UpgradesBoughtChanges()) {
         seen.decorations = decorations;
         seen.segments = segments;
         seen.count = decorationCount;
         seen.asphaltSize = asphaltSize;
-        seen.bought = BridgeDecorationButton::upgradesBought;
+        seen.boughtChanges = BridgeDecorationButton::UpgradesBoughtChanges();
         decorationMarkerUnlocked = UnlockedDecorationCount();
         decorationMarkerWaiting = AnyUnlockedDecorationNotBought();
     }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -79,9 +80,17 @@ std::string HudFormat::LevelText(std::string_view levelWord, int level) {
 
 float HudFormat::PulseWave(float gameTime) {
     const float x = gameTime * 3.0f;
-    // For x >= 0 the floor form is exact (x and the multiple of 4 below it are within a factor
-    // of two), so it equals fmod without its cost; it runs every frame.
-    const float phase = x >= 0.0f ? x - 4.0f * std::floor(x * 0.25f) : std::fmod(x, 4.0f);
+    // For x >= 0 the remainder is x less the multiple of 4 below it, exactly (the two are within
+    // a factor of two of each other), so this equals fmod without its cost; it runs every
+    // frame. Below 2^23 the quarter's whole part is its truncation; above, it is whole already.
+    float phase = 0.0f;
+    if (x >= 0.0f) {
+        const float quarter = x * 0.25f;
+        const float whole = quarter < 8388608.0f ? static_cast<float>(static_cast<int32_t>(quarter)) : quarter;
+        phase = x - 4.0f * whole;
+    } else {
+        phase = std::fmod(x, 4.0f);
+    }
     const float wrapped = phase < 0.0f ? phase + 4.0f : phase;
     return wrapped <= 2.0f ? wrapped : 4.0f - wrapped;
 }

@@ -66,9 +66,7 @@ void BridgeDecorationButton::Init(int index) {
     Widgets::SetLabel(titleText, Title(data.name, data.localizationId));
 
     upgradeBought = BridgeDecorationManager::IsSavedBought(index);
-    if (static_cast<size_t>(index) < upgradesBought.size()) {
-        upgradesBought[index] = upgradeBought;
-    }
+    SetUpgradeBought(index, upgradeBought);
     const std::string price = data.costBigNum.GetString();
     Widgets::SetLabel(upgradeNormalText, price);
     Widgets::SetLabel(upgradeInactiveText, price);
@@ -134,9 +132,7 @@ void BridgeDecorationButton::OnButtonClick() {
     if (canvas) {
         canvas->PlayUpgradePurchasedSound();
     }
-    if (static_cast<size_t>(buttonIndex) < upgradesBought.size()) {
-        upgradesBought[buttonIndex] = true;
-    }
+    SetUpgradeBought(buttonIndex, true);
 
     if (canvas) {
         canvas->StartUpgradeCounter(buttonIndex, static_cast<float>(upgradeQueue * 2 + 1));

@@ -12,6 +12,7 @@
 //   entry->OnButtonClick();   // what the buy and free buttons do
 
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -39,8 +40,21 @@ public:
     UiCanvasGroup* canvasGroup = nullptr;   // the entry's own group, taken at creation
     std::string subtitleString;             // what subtitleText shows
 
-    // One flag per decoration of the running bridge (the canvas sizes it at its start).
-    static inline std::vector<bool> upgradesBought;
+    // One flag per decoration of the running bridge (the canvas sizes it at its start). Written
+    // through the calls below, which count the changes: the canvas asks every frame whether
+    // anything was bought since it last looked.
+    static const std::vector<bool>& UpgradesBought() { return upgradesBought; }
+    static void ResetUpgradesBought(size_t count) {
+        upgradesBought.assign(count, false);
+        ++upgradesBoughtChanges;
+    }
+    static void SetUpgradeBought(int index, bool bought) {
+        if (index >= 0 && static_cast<size_t>(index) < upgradesBought.size() && upgradesBought[index] != bought) {
+            upgradesBought[index] = bought;
+            ++upgradesBoughtChanges;
+        }
+    }
+    static uint64_t UpgradesBoughtChanges() { return upgradesBoughtChanges; }
     // Decorations bought and not revealed yet (the canvas sets it to 0 at its start).
     static inline int upgradeQueue = 0;
 
@@ -70,6 +84,10 @@ public:
 private:
     int normalHandlerId = -1;  // the click handlers Init added
     int freeHandlerId = -1;
+
+private:
+    static inline std::vector<bool> upgradesBought;
+    static inline uint64_t upgradesBoughtChanges = 0;
 };
 
 }  // namespace bw

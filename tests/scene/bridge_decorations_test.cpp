@@ -173,7 +173,7 @@ TEST_F(Decorations, AFreeOneCostsNothingAndIsThenPlaced) {
     EXPECT_FALSE(Visible(entry.upgradeFree));
     EXPECT_FALSE(Visible(entry.upgradeNormal));
     EXPECT_EQ(Text(entry.subtitleText), BridgeDecorationButton::DecorationText(113));
-    EXPECT_TRUE(BridgeDecorationButton::upgradesBought[0]);
+    EXPECT_TRUE(BridgeDecorationButton::UpgradesBought()[0]);
 }
 
 TEST_F(Decorations, ALockedOneIsHalfSeenIgnoresTouchesAndTellsHowMuchMustBeBuilt) {
@@ -221,13 +221,13 @@ TEST_F(Decorations, APurchaseIsKeptForItsOwnBridgeOnly) {
     LoadBridge(2);
     Frame();
     EXPECT_FALSE(Shown("Decorations/Lamps"));
-    EXPECT_FALSE(BridgeDecorationButton::upgradesBought[1]);
+    EXPECT_FALSE(BridgeDecorationButton::UpgradesBought()[1]);
     EXPECT_EQ(BridgeDecorationButton::upgradeQueue, 0);
 
     LoadBridge(1);
     Frame();
     EXPECT_TRUE(Shown("Decorations/Lamps")) << "a saved purchase stands from the start";
-    EXPECT_TRUE(BridgeDecorationButton::upgradesBought[1]);
+    EXPECT_TRUE(BridgeDecorationButton::UpgradesBought()[1]);
     EXPECT_TRUE(Entry(1).upgradeBought);
 }
 
