@@ -14,7 +14,9 @@
 #include "engine/platform/input.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_canvas_group.h"
 #include "engine/ui/ui_progress_bar.h"
+#include "engine/ui/ui_rect.h"
 #include "game/bridge_game_manager.h"
 #include "services/ad_manager.h"
 #include "services/analytics.h"
@@ -65,14 +67,27 @@ Routine AnimateButtonRoutine(GameObject* object, glm::vec3 start, glm::vec3 end,
     }
 }
 
-// The text rises along the camera's up axis and fades out over about a second.
+// The text rises along the camera's up axis and fades out over about a second. Its rect, its
+// group and its canvas are found once (again should it move to another parent).
 Routine FloatingAmountRoutine(GameObject* text, glm::vec3 position) {
     const glm::vec3 up = ViewUp();
+    UiRect* rect = text->GetComponent<UiRect>();
+    UiCanvasGroup* group = text->GetComponent<UiCanvasGroup>();
+    const GameObject* placedUnder = text->Parent();
+    UiCanvas* canvas = rect ? rect->Canvas() : nullptr;
     float age = 0.0f;
     while (true) {
         position += up * (3.0f * Time::deltaTime);
-        Widgets::PlaceAtWorldPoint(text, position);
-        Widgets::SetOpacity(text, 1.0f - age);
+        if (text->Parent() != placedUnder) {
+            placedUnder = text->Parent();
+            canvas = rect ? rect->Canvas() : nullptr;
+        }
+        Widgets::PlaceAtWorldPoint(text, rect, canvas, position);
+        if (group) {
+            group->SetAlpha(1.0f - age);
+        } else {
+            Widgets::SetOpacity(text, 1.0f - age);
+        }
         co_await NextFrame();
         age += Time::deltaTime;
         if (age >= 1.0f) {

@@ -153,8 +153,14 @@ void CanvasWidgets::PlaceAtWorldPoint(GameObject* object, const glm::vec3& world
         return;
     }
     UiRect* rect = object->GetComponent<UiRect>();
+    PlaceAtWorldPoint(object, rect, rect ? rect->Canvas() : nullptr, world);
+}
+
+void CanvasWidgets::PlaceAtWorldPoint(GameObject* object, UiRect* rect, UiCanvas* canvas, const glm::vec3& world) {
+    if (!object) {
+        return;
+    }
     const Camera* camera = Camera::Main();
-    UiCanvas* canvas = rect ? rect->Canvas() : nullptr;
     const float scale = canvas ? canvas->ScaleFactor() : 0.0f;
     if (!rect || !camera || !canvas || scale <= 0.0f) {
         object->SetPosition(world);

@@ -15,6 +15,8 @@
 namespace bw {
 
 class GameObject;
+class UiCanvas;
+class UiRect;
 
 class CanvasWidgets {
 public:
@@ -46,6 +48,9 @@ public:
     static glm::vec2 AnchoredPosition(const GameObject* object);
     // Places an interface element over the point of the world the main camera sees.
     static void PlaceAtWorldPoint(GameObject* object, const glm::vec3& world);
+    // The same with the object's rect and its canvas found already (either may be null), for
+    // an element placed every frame.
+    static void PlaceAtWorldPoint(GameObject* object, UiRect* rect, UiCanvas* canvas, const glm::vec3& world);
     // Places an interface element over a screen point (pixels, origin bottom-left).
     static void PlaceAtScreenPoint(GameObject* object, glm::vec2 screen);
     static void SetInteractable(GameObject* object, bool interactable);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -82,6 +83,17 @@ void UiCanvas::Reflect(FieldVisitor& visitor) {
 
 float UiCanvas::ScaleFactor() const {
     const glm::vec2 screen = ScreenSize();
+    const ScaleInputs inputs{screen, referenceResolution, scaleMode, match};
+    // Compared to the bit (a NaN never matches, so it is worked out again, as before).
+    if (std::memcmp(&inputs, &scaleInputs, sizeof inputs) == 0) {
+        return scaleFactor;
+    }
+    scaleInputs = inputs;
+    scaleFactor = ComputeScaleFactor(screen);
+    return scaleFactor;
+}
+
+float UiCanvas::ComputeScaleFactor(glm::vec2 screen) const {
     const glm::vec2 reference = glm::max(referenceResolution, glm::vec2(1.0f));
     const glm::vec2 ratio = glm::max(screen / reference, glm::vec2(1e-6f));
     if (scaleMode == UiScaleMode::Expand) {

@@ -99,6 +99,7 @@ public:
 private:
     void LayoutChildren(GameObject& object, UiRect& parentRect, const UiNode& inherited);
     void PlaceRect(UiRect& rect, const UiRect& parentRect);
+    float ComputeScaleFactor(glm::vec2 screen) const;
 
     std::vector<UiNode> nodes;
     std::vector<UiBounds> clips;
@@ -106,6 +107,17 @@ private:
     int64_t laidOutFrame = -1;
     glm::ivec2 laidOutScreen{0};
     int enableOrder = 0;
+    // ScaleFactor's answer and what it was worked out from: every world-anchored label asks
+    // each frame, and the matching takes two logarithms and a power.
+    struct ScaleInputs {
+        glm::vec2 screen{-1.0f};
+        glm::vec2 reference{0.0f};
+        UiScaleMode mode = UiScaleMode::Expand;
+        float match = 0.0f;
+    };
+    static_assert(sizeof(ScaleInputs) == 6 * sizeof(float), "compared as bytes: no padding");
+    mutable ScaleInputs scaleInputs;
+    mutable float scaleFactor = 1.0f;
 };
 
 }  // namespace bw

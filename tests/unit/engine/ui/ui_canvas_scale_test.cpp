@@ -31,6 +31,12 @@ TEST(UiCanvasScale, ScaleFollowsTheScreenByMode) {
         EXPECT_NEAR(canvas.ScaleFactor(), each.scale, 1e-4f) << each.screen.x << "x" << each.screen.y;
         EXPECT_NEAR(canvas.CanvasSize().x * canvas.ScaleFactor(), each.screen.x, 0.01f);
     }
+    // The same screen with another design size: the scale is worked out again, not kept.
+    UiCanvas::SetScreenSize({1080, 1920});
+    canvas.scaleMode = UiScaleMode::Expand;
+    EXPECT_NEAR(canvas.ScaleFactor(), 1.0f, 1e-4f);
+    canvas.referenceResolution = {540.0f, 960.0f};
+    EXPECT_NEAR(canvas.ScaleFactor(), 2.0f, 1e-4f);
     UiCanvas::ResetScreenSize();
 }
 
