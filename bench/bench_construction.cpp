@@ -2,7 +2,8 @@
 // team at work (target <= 50 us), and a whole headless build by the scripted player, in
 // simulated seconds per wall-clock second (target >= 10,000 with the in-memory store), with the
 // in-memory store and with the SQLite store; also per second of processor time, the steadier
-// figure where other work shares the machine. The start alone is measured too.
+// figure where other work shares the machine, and how its wall clock splits between the start,
+// the frames and the shutdown. The start alone is measured too.
 //
 //   build/<dir>/bench_construction --benchmark_repetitions=5 --benchmark_report_aggregates_only
 
@@ -124,13 +125,16 @@ void RunWholeBuild(benchmark::State& state, bool memoryStore) {
         // The same whole build as a player who takes no offer: offers cut the game time to a
         // quarter, so a build that takes them would measure mostly the scene load.
         player->offerChoice = AutoPlayer::OfferChoice::Never;
+        const auto initDone = std::chrono::steady_clock::now();
         const double startGameTime = Time::timeAsDouble;
         while (!player->bridgeDone && Time::timeAsDouble - startGameTime < 4.0 * 3600.0) {
             engine.Frame();
         }
         const double gameSeconds = Time::timeAsDouble - startGameTime;
+        const auto framesDone = std::chrono::steady_clock::now();
         engine.Shutdown();
-        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto end = std::chrono::steady_clock::now();
+        const double wallSeconds = std::chrono::duration<double>(end - start).count();
         const double cpuSeconds = ProcessCpuSeconds() - startCpu;
 
         state.PauseTiming();
@@ -140,6 +144,10 @@ void RunWholeBuild(benchmark::State& state, bool memoryStore) {
         // On a shared machine the wall clock also counts the time others had the core.
         state.counters["simulated_s_per_cpu_s"] = gameSeconds / cpuSeconds;
         state.counters["bridge_done"] = player->bridgeDone ? 1.0 : 0.0;
+        // Where the wall clock went: the start (the scene load), the frames, the shutdown.
+        state.counters["init_ms"] = std::chrono::duration<double, std::milli>(initDone - start).count();
+        state.counters["frames_ms"] = std::chrono::duration<double, std::milli>(framesDone - initDone).count();
+        state.counters["shutdown_ms"] = std::chrono::duration<double, std::milli>(end - framesDone).count();
         state.ResumeTiming();
     }
 }
