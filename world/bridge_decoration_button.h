@@ -11,8 +11,8 @@
 //   entry->Init(3);
 //   entry->OnButtonClick();   // what the buy and free buttons do
 
-#include <string>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -84,8 +84,6 @@ public:
 private:
     int normalHandlerId = -1;  // the click handlers Init added
     int freeHandlerId = -1;
-
-private:
     static inline std::vector<bool> upgradesBought;
     static inline uint64_t upgradesBoughtChanges = 0;
 };
